@@ -1,0 +1,55 @@
+// A window layer puts the program's one window on a display and hands EGL
+// what it needs to draw there. init_ogl (display.cpp) runs the same EGL
+// sequence on every layer; the layer supplies only the display-specific
+// steps. Layers are listed in window_layers.cpp and chosen by KVO_VIDEO.
+#ifndef KVOLIB_PLATFORM_WINDOW_LAYER_H
+#define KVOLIB_PLATFORM_WINDOW_LAYER_H
+
+#ifndef EGL_NO_X11
+#define EGL_NO_X11  // native handles are plain integers/pointers here
+#endif
+#include <EGL/egl.h>
+#include <stdint.h>
+
+struct kvo_window_ops {
+  // The EGL display of this layer (eglGetPlatformDisplay or eglGetDisplay).
+  EGLDisplay (*get_display)(void);
+  // EGL_SURFACE_TYPE asked of the configuration: EGL_WINDOW_BIT or EGL_PBUFFER_BIT.
+  EGLint surface_type;
+  // The display's size in pixels; a result >= 0 means success.
+  int32_t (*display_size)(uint32_t *width, uint32_t *height);
+  // Puts the window on the display at (x, y), width x height display pixels.
+  void (*place_window)(int x, int y, int width, int height);
+  // The surface EGL draws into (a window surface on the native window, or a pbuffer).
+  EGLSurface (*create_surface)(EGLDisplay display, EGLConfig config, int width, int height);
+  // Presents a finished frame (eglSwapBuffers, plus a page flip on KMS).
+  void (*present)(EGLDisplay display, EGLSurface surface);
+  // Nonzero once the user asked to stop (window closed, Escape). May be null.
+  int (*quit_requested)(void);
+};
+
+struct kvo_window_layer {
+  const char *name;
+  // Connects to the display system. Returns null after printing one line
+  // when that is impossible (no X server, no DRM device, ...).
+  const kvo_window_ops *(*create)(void);
+  // For automatic choice without DISPLAY: nonzero when the layer can run
+  // here without being asked for. May be null (never chosen automatically).
+  int (*usable)(void);
+};
+
+// The table of layers, terminated by an entry whose name is null.
+extern const kvo_window_layer kvo_window_layers[];
+
+// Chooses the layer as KVO_VIDEO (or, unset, DISPLAY and the layers' usable
+// probes) says. On failure prints one line and returns null with
+// *exit_status set (1: no display found, 2: unknown KVO_VIDEO value).
+const kvo_window_layer *kvo_choose_window_layer(int *exit_status);
+
+// The layer in use; set by kvo_platform_init_window before init_ogl runs.
+extern const kvo_window_ops *kvo_window;
+
+// The window sequence of display.cpp on a given layer (tests use this).
+void init_ogl(const kvo_window_ops *layer);
+
+#endif
