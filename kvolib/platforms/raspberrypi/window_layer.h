@@ -49,6 +49,11 @@ const kvo_window_layer *kvo_choose_window_layer(int *exit_status);
 // The layer in use; set by kvo_platform_init_window before init_ogl runs.
 extern const kvo_window_ops *kvo_window;
 
+// The window's place and size inside a display of the given size, from the
+// requested size or the overscan margins; into egl_x1/egl_y1/egl_width/egl_height.
+extern int egl_x1, egl_y1, egl_width, egl_height;
+void kvo_window_geometry(uint32_t display_width, uint32_t display_height);
+
 // The window sequence of display.cpp on a given layer (tests use this).
 void init_ogl(const kvo_window_ops *layer);
 

@@ -1,0 +1,131 @@
+// The display half of the platform layer: one window with an OpenGL ES 1.x
+// context through EGL. The display-specific steps come from a window layer
+// (window_layer.h); the EGL sequence and its checks are the same on all.
+#include <GLES/gl.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "kvolib.h"
+#include "window_layer.h"
+
+EGLDisplay display;
+EGLContext context;
+EGLSurface surface;
+int egl_x1, egl_y1, egl_width, egl_height;
+const kvo_window_ops *kvo_window;
+
+// Every step is checked, whatever the build type: a failed check names the
+// condition, this module and init_ogl, then aborts.
+#define KVO_CHECK(cond)                                                                  \
+  do {                                                                                   \
+    if (!(cond)) {                                                                       \
+      fprintf(stderr, "kvodemo: kvolib/platforms/raspberrypi/display.cpp:%d: %s: "      \
+                      "Assertion `%s' failed.\n",                                        \
+              __LINE__, "init_ogl", #cond);                                              \
+      fflush(stderr);                                                                    \
+      abort();                                                                           \
+    }                                                                                    \
+  } while (0)
+
+// The window inside a DW x DH display: a requested size centred, or the
+// display less the overscan margins.
+void kvo_window_geometry(uint32_t dw, uint32_t dh) {
+  egl_x1 = 0;
+  egl_y1 = 0;
+  if (kvo_window_width > 0 && kvo_window_height > 0) {
+    egl_width = kvo_window_width;
+    egl_height = kvo_window_height;
+    // A window larger than the display keeps its size and starts at the
+    // display's edge, rather than at a wrapped-around offset.
+    if ((uint32_t)kvo_window_width <= dw) egl_x1 = (int)((dw - (uint32_t)kvo_window_width) / 2u);
+    if ((uint32_t)kvo_window_height <= dh) egl_y1 = (int)((dh - (uint32_t)kvo_window_height) / 2u);
+    return;
+  }
+  int mx = 0, my = 0;
+  if (kvo_screen_overscanx >= 1) mx = (int)((float)dw * ((float)kvo_screen_overscanx / 1000.0f));
+  if (kvo_screen_overscany >= 1) my = (int)((float)dh * ((float)kvo_screen_overscany / 1000.0f));
+  // Margins of half the display or more would leave no window at all.
+  if (2 * mx >= (int)dw) {
+    fprintf(stderr, "kvodemo: horizontal overscan %d leaves no window; ignored\n", kvo_screen_overscanx);
+    mx = 0;
+  }
+  if (2 * my >= (int)dh) {
+    fprintf(stderr, "kvodemo: vertical overscan %d leaves no window; ignored\n", kvo_screen_overscany);
+    my = 0;
+  }
+  egl_x1 = mx;
+  egl_y1 = my;
+  egl_width = (int)dw - 2 * mx;
+  egl_height = (int)dh - 2 * my;
+}
+
+void init_ogl(const kvo_window_ops *layer) {
+  kvo_window = layer;
+  EGLBoolean result;
+  EGLint num_config;
+  EGLConfig config;
+  const EGLint attribute_list[] = {EGL_RED_SIZE,   8, EGL_GREEN_SIZE,   8,
+                                   EGL_BLUE_SIZE,  8, EGL_ALPHA_SIZE,   8,
+                                   EGL_SURFACE_TYPE, layer->surface_type, EGL_NONE};
+
+  display = layer->get_display();
+  KVO_CHECK(display!=((EGLDisplay)0));
+  KVO_CHECK(glGetError() == 0);
+
+  result = eglInitialize(display, nullptr, nullptr);
+  KVO_CHECK(((EGLBoolean)0) != result);
+  KVO_CHECK(glGetError() == 0);
+
+  result = eglChooseConfig(display, attribute_list, &config, 1, &num_config);
+  // A configuration must really be there: a count of 0 would leave `config` unset.
+  if (num_config < 1) result = EGL_FALSE;
+  KVO_CHECK(((EGLBoolean)0) != result);
+  KVO_CHECK(glGetError() == 0);
+
+  context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+  KVO_CHECK(context!=((EGLContext)0));
+  KVO_CHECK(glGetError() == 0);
+
+  uint32_t dw = 0, dh = 0;
+  int32_t success = layer->display_size(&dw, &dh);
+  KVO_CHECK(success >= 0);
+  kvo_window_geometry(dw, dh);
+  layer->place_window(egl_x1, egl_y1, egl_width, egl_height);
+  KVO_CHECK(glGetError() == 0);
+
+  surface = layer->create_surface(display, config, egl_width, egl_height);
+  KVO_CHECK(surface != ((EGLSurface)0));
+  KVO_CHECK(glGetError() == 0);
+
+  result = eglMakeCurrent(display, surface, surface, context);
+  KVO_CHECK(((EGLBoolean)0) != result);
+  KVO_CHECK(glGetError() == 0);
+
+  glClearColor(0.15f, 0.25f, 0.35f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  KVO_CHECK(glGetError() == 0);
+
+  kvo_screen_width = egl_width;
+  kvo_screen_height = egl_height;
+}
+
+void kvo_platform_init_window(void) {
+  int status = 1;
+  const kvo_window_layer *layer = kvo_choose_window_layer(&status);
+  if (!layer) exit(status);
+  const kvo_window_ops *ops = layer->create();
+  if (!ops) exit(1);
+  init_ogl(ops);
+}
+
+void kvo_platform_swapbuffers(void) {
+  if (kvo_window && kvo_window->present)
+    kvo_window->present(display, surface);
+  else
+    eglSwapBuffers(display, surface);
+}
+
+void kvo_platform_fatal(const char *title, const char *text) {
+  printf("[%s] %s\n", title, text);
+  fflush(stdout);
+}

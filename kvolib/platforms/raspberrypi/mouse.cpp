@@ -1,0 +1,50 @@
+// The mouse: standard 3-byte PS/2 packets from the Linux mouse device, read
+// without blocking, at most one packet per poll.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "kvolib.h"
+
+int dtmp_mousex, dtmp_mousey, dtmp_mousedown;
+
+static const char *mouse_device = "/dev/input/mouse0";
+static int fd = -1;
+static int x = 640;
+static int y = 400;  // counted upwards from the bottom edge, as the mouse moves
+
+enum { XSIGN = 16, YSIGN = 32 };
+
+void kvo_platform_set_mouse_device(const char *path) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+  x = 640;
+  y = 400;
+  mouse_device = path;
+}
+
+int get_mouse(int *outx, int *outy) {
+  const int width = kvo_screen_width, height = kvo_screen_height;
+  if (fd < 0) fd = open(mouse_device, O_RDONLY | O_NONBLOCK);
+  if (fd >= 0) {
+    unsigned char packet[3];
+    for (;;) {
+      if (read(fd, packet, 3) != 3) goto publish;
+      if (packet[0] & 8) break;
+      unsigned char drop;  // out of step: drop one more byte and try again
+      if (read(fd, &drop, 1) != 1) goto publish;
+    }
+    if (packet[0] & 7) return packet[0] & 7;
+    x += packet[1];
+    if (packet[0] & XSIGN) x -= 256;
+    y += packet[2];
+    if (packet[0] & YSIGN) y -= 256;
+    if (x < -100) x = 0;
+    if (y < -100) y = 0;
+    if (x > width + 100) x = width;
+    if (y > height + 600) y = height;
+  }
+publish:
+  *outx = x;
+  *outy = height - y;
+  return 0;
+}

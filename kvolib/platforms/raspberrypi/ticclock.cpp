@@ -1,0 +1,39 @@
+// The fixed-rate logic clock: one tic every kvo_ticsize milliseconds,
+// counted on the monotonic clock so that steps of the wall clock (no
+// battery-backed clock on a Pi, NTP at boot) neither freeze nor flood it.
+#include <time.h>
+
+#include "kvolib.h"
+
+int kvo_ticsize = 25;
+int kvo_tics = 0;
+uint64_t ts_next = 0;
+
+static uint64_t monotonic_ms(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (uint64_t)ts.tv_sec * 1000u + (uint64_t)(ts.tv_nsec / 1000000);
+}
+
+static uint64_t (*clock_source)(void) = monotonic_ms;
+
+uint64_t kvo_platform_now_ms(void) { return clock_source(); }
+
+void kvo_platform_set_clock(uint64_t (*now_ms)(void)) {
+  clock_source = now_ms ? now_ms : monotonic_ms;
+}
+
+int kvo_platform_ticready(int restart) {
+  const uint64_t now = clock_source();
+  if (restart || ts_next == 0) {
+    ts_next = now;
+    kvo_tics = 0;
+    return 1;
+  }
+  if (now > ts_next) {
+    kvo_tics++;
+    ts_next += (uint64_t)kvo_ticsize;
+    return 1;
+  }
+  return 0;
+}

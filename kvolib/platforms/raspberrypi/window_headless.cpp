@@ -1,0 +1,60 @@
+// The headless window layer: Mesa's surfaceless EGL platform with a pbuffer
+// of the window's size. KVO_DISPLAYSIZE (WxH, default 1920x1080) stands in
+// for the size of the display that is not there.
+#include "window_layer.h"
+#include <EGL/eglext.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "window_layer.h"
+
+static EGLDisplay headless_display(void) {
+  auto get_platform_display =
+      (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
+  if (!get_platform_display) return EGL_NO_DISPLAY;
+  return get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+}
+
+// Parses "WxH" with both sides positive; false otherwise.
+bool kvo_parse_display_size(const char *text, uint32_t *w, uint32_t *h) {
+  if (!text) return false;
+  char *end = nullptr;
+  long a = strtol(text, &end, 10);
+  if (end == text || *end != 'x') return false;
+  const char *second = end + 1;
+  long b = strtol(second, &end, 10);
+  if (end == second || *end != '\0' || a <= 0 || b <= 0 || a > 16384 || b > 16384) return false;
+  *w = (uint32_t)a;
+  *h = (uint32_t)b;
+  return true;
+}
+
+static int32_t headless_display_size(uint32_t *w, uint32_t *h) {
+  const char *v = getenv("KVO_DISPLAYSIZE");
+  *w = 1920;
+  *h = 1080;
+  if (v && !kvo_parse_display_size(v, w, h)) {
+    fprintf(stderr, "kvodemo: KVO_DISPLAYSIZE \"%s\" is not WxH (e.g. 1920x1080); using 1920x1080\n", v);
+    *w = 1920;
+    *h = 1080;
+  }
+  return 0;
+}
+
+static void headless_place_window(int, int, int, int) {}
+
+static EGLSurface headless_create_surface(EGLDisplay dpy, EGLConfig config, int w, int h) {
+  const EGLint attributes[] = {EGL_WIDTH, w, EGL_HEIGHT, h, EGL_NONE};
+  return eglCreatePbufferSurface(dpy, config, attributes);
+}
+
+// A pbuffer has no front buffer to show; finishing the frame is presenting it.
+static void headless_present(EGLDisplay dpy, EGLSurface surf) { eglSwapBuffers(dpy, surf); }
+
+static const kvo_window_ops headless_ops = {
+    headless_display, EGL_PBUFFER_BIT, headless_display_size, headless_place_window,
+    headless_create_surface, headless_present, nullptr,
+};
+
+const kvo_window_ops *kvo_layer_headless_create(void) { return &headless_ops; }

@@ -1,0 +1,92 @@
+// The X11 window layer: a plain Xlib window of the program's geometry on the
+// X screen, whose size stands for the display's. Escape or closing the
+// window asks the program to stop.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include "window_layer.h"
+#include <EGL/eglext.h>
+#include <stdio.h>
+
+#include "kvolib.h"
+#include "window_layer.h"
+
+static Display *xdisplay;
+static Window xwindow;
+static Atom wm_delete_window;
+static int quit;
+
+static EGLDisplay x11_display(void) {
+  auto get_platform_display =
+      (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
+  if (get_platform_display)
+    return get_platform_display(EGL_PLATFORM_X11_KHR, xdisplay, nullptr);
+  return eglGetDisplay((EGLNativeDisplayType)xdisplay);
+}
+
+static int32_t x11_display_size(uint32_t *w, uint32_t *h) {
+  int screen = DefaultScreen(xdisplay);
+  *w = (uint32_t)DisplayWidth(xdisplay, screen);
+  *h = (uint32_t)DisplayHeight(xdisplay, screen);
+  return 0;
+}
+
+static void x11_place_window(int x, int y, int w, int h) {
+  int screen = DefaultScreen(xdisplay);
+  Window root = RootWindow(xdisplay, screen);
+  XSetWindowAttributes attrs = {};
+  attrs.background_pixel = BlackPixel(xdisplay, screen);
+  attrs.event_mask = KeyPressMask | StructureNotifyMask;
+  xwindow = XCreateWindow(xdisplay, root, x, y, (unsigned)w, (unsigned)h, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attrs);
+  XStoreName(xdisplay, xwindow, kvo_application_title ? kvo_application_title : "kvolib");
+  // Ask the window manager for exactly this place and size.
+  XSizeHints hints = {};
+  hints.flags = PPosition | PSize | PMinSize | PMaxSize | USPosition | USSize;
+  hints.x = x;
+  hints.y = y;
+  hints.width = hints.min_width = hints.max_width = w;
+  hints.height = hints.min_height = hints.max_height = h;
+  XSetWMNormalHints(xdisplay, xwindow, &hints);
+  wm_delete_window = XInternAtom(xdisplay, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(xdisplay, xwindow, &wm_delete_window, 1);
+  XMapWindow(xdisplay, xwindow);
+  // Wait until it is on the screen, so that the first clear is seen.
+  for (XEvent e;;) {
+    XNextEvent(xdisplay, &e);
+    if (e.type == MapNotify && e.xmap.window == xwindow) break;
+  }
+}
+
+static EGLSurface x11_create_surface(EGLDisplay dpy, EGLConfig config, int, int) {
+  return eglCreateWindowSurface(dpy, config, (EGLNativeWindowType)xwindow, nullptr);
+}
+
+static void x11_present(EGLDisplay dpy, EGLSurface surf) { eglSwapBuffers(dpy, surf); }
+
+static int x11_quit_requested(void) {
+  while (!quit && XPending(xdisplay)) {
+    XEvent e;
+    XNextEvent(xdisplay, &e);
+    if (e.type == KeyPress && XLookupKeysym(&e.xkey, 0) == XK_Escape) quit = 1;
+    if (e.type == ClientMessage && (Atom)e.xclient.data.l[0] == wm_delete_window) quit = 1;
+    if (e.type == DestroyNotify) quit = 1;
+  }
+  return quit;
+}
+
+static const kvo_window_ops x11_ops = {
+    x11_display,        EGL_WINDOW_BIT, x11_display_size, x11_place_window,
+    x11_create_surface, x11_present,    x11_quit_requested,
+};
+
+const kvo_window_ops *kvo_layer_x11_create(void) {
+  xdisplay = XOpenDisplay(nullptr);
+  if (!xdisplay) {
+    const char *name = XDisplayName(nullptr);
+    fprintf(stderr, "kvodemo: cannot open X display \"%s\"; KVO_VIDEO=headless renders offscreen\n",
+            name ? name : "");
+    return nullptr;
+  }
+  return &x11_ops;
+}
