@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs and that are missing.
+#   scripts/install-deps.sh          what building and running needs
+#   scripts/install-deps.sh --test   that, plus what the tests need
+# As root it runs apt-get; otherwise through sudo when that works without a
+# terminal prompt or from one; otherwise it prints the apt-get line and fails.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  liblodepng-dev libmikmod-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libx11-dev libdrm-dev libgbm-dev
+)
+if [[ "${1:-}" == "--test" ]]; then
+  packages+=(
+    googletest libgtest-dev libbenchmark-dev
+    xvfb x11-apps xauth
+    xmp openmpt123 sox
+  )
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+line="apt-get update && apt-get install -y ${missing[*]}"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+if [[ $(id -u) -eq 0 ]]; then
+  apt-get update -qq && apt-get install -y -qq "${missing[@]}"
+elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [[ -t 0 ]]; }; then
+  sudo DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+    sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+else
+  echo "These packages are missing; install them as root with:" >&2
+  echo "  $line" >&2
+  exit 1
+fi
