@@ -5,6 +5,7 @@
 
 #include "demo.h"
 #include "boxanim.h"
+#include "capture.h"
 #include "playxm.h"
 
 const char *kvo_application_title = "kvodemo - sixteen scenes to a tracker song";
@@ -59,6 +60,7 @@ void silentclock(void) {
 }
 
 int kvo_application_init(void) {
+  capture_setup();
   kvo_fixed_width = 640;
   kvo_fixed_height = 360;
   kvo_alphamode = 1;
@@ -96,12 +98,14 @@ int kvo_application_update(void) {
 }
 
 int kvo_application_drawframe(void) {
+  capture_audio_before();
   if (sound) {
     playxm();
     xmupdate();
   } else {
     silentclock();
   }
+  capture_audio_after();
   kvo_clear(bg, bg, bg, 255);
   return 0;
 }

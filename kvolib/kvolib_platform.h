@@ -33,6 +33,17 @@ int get_mouse(int *outx, int *outy);
 // The device polled by get_mouse; "/dev/input/mouse0" unless changed (tests).
 void kvo_platform_set_mouse_device(const char *path);
 
+// ---- hooks for recording the show (display.cpp, runloop.cpp) ----
+// Called in kvo_platform_swapbuffers after the frame is drawn and before it
+// is presented, while kvo_platform_read_pixels still sees it.
+void kvo_platform_set_present_hook(void (*hook)(void));
+// Called after every frame of kvo_platform_main; nonzero ends the program
+// with status 0.
+void kvo_platform_set_frame_hook(int (*hook)(void));
+// Reads the whole window (kvo_screen_width x kvo_screen_height) as RGBA,
+// top row first, into rgba. Returns 0 on success.
+int kvo_platform_read_pixels(unsigned char *rgba);
+
 // ---- run loop (runloop.cpp) ----
 // One pass of the frame loop: mouse, at most one tic, draw callback, render.
 void kvo_platform_frame(void);

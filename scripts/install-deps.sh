@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs and that are missing.
 #   scripts/install-deps.sh          what building and running needs
+#   scripts/install-deps.sh --capture   that, plus ffmpeg to record the show
 #   scripts/install-deps.sh --test   that, plus what the tests need
 # As root it runs apt-get; otherwise through sudo when that works without a
 # terminal prompt or from one; otherwise it prints the apt-get line and fails.
@@ -12,6 +13,9 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev libdrm-dev libgbm-dev
 )
+if [[ "${1:-}" == "--capture" ]]; then
+  packages+=(ffmpeg)
+fi
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
     googletest libgtest-dev libbenchmark-dev

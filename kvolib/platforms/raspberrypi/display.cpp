@@ -4,6 +4,9 @@
 #include <GLES/gl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include <vector>
 
 #include "kvolib.h"
 #include "window_layer.h"
@@ -118,7 +121,29 @@ void kvo_platform_init_window(void) {
   init_ogl(ops);
 }
 
+static void (*present_hook)(void);
+
+void kvo_platform_set_present_hook(void (*hook)(void)) { present_hook = hook; }
+
+int kvo_platform_read_pixels(unsigned char *rgba) {
+  const int w = kvo_screen_width, h = kvo_screen_height;
+  if (w <= 0 || h <= 0) return -1;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  if (glGetError() != GL_NO_ERROR) return -1;
+  // GL counts rows from the bottom; images count them from the top.
+  const size_t stride = (size_t)w * 4;
+  std::vector<unsigned char> row(stride);
+  for (int top = 0, bottom = h - 1; top < bottom; top++, bottom--) {
+    memcpy(row.data(), rgba + (size_t)top * stride, stride);
+    memcpy(rgba + (size_t)top * stride, rgba + (size_t)bottom * stride, stride);
+    memcpy(rgba + (size_t)bottom * stride, row.data(), stride);
+  }
+  return 0;
+}
+
 void kvo_platform_swapbuffers(void) {
+  if (present_hook) present_hook();
   if (kvo_window && kvo_window->present)
     kvo_window->present(display, surface);
   else

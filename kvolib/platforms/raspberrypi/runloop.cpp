@@ -45,6 +45,10 @@ static long frame_limit(void) {
   return n;
 }
 
+static int (*frame_hook)(void);
+
+void kvo_platform_set_frame_hook(int (*hook)(void)) { frame_hook = hook; }
+
 int kvo_platform_main(void) {
   long limit = frame_limit();
   if (limit < 0) {
@@ -56,6 +60,7 @@ int kvo_platform_main(void) {
   kvo_platform_ticready(1);
   for (long frames = 0;;) {
     kvo_platform_frame();
+    if (frame_hook && frame_hook()) return 0;
     if (limit && ++frames >= limit) return 0;
     if (kvo_window && kvo_window->quit_requested && kvo_window->quit_requested()) return 0;
   }
