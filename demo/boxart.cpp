@@ -1,0 +1,146 @@
+// Box-art reader and writer. Every multi-byte field goes through the
+// little-endian helpers below, so the files are the same on every machine.
+#include "boxart.h"
+
+#include <stdio.h>
+#include <string.h>
+
+static uint32_t get_u32(const unsigned char *p) {
+  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+static void put_u32(unsigned char *p, uint32_t v) {
+  p[0] = (unsigned char)v;
+  p[1] = (unsigned char)(v >> 8);
+  p[2] = (unsigned char)(v >> 16);
+  p[3] = (unsigned char)(v >> 24);
+}
+
+static int32_t get_i32(const unsigned char *p) { return (int32_t)get_u32(p); }
+
+static float get_f32(const unsigned char *p) {
+  const uint32_t bits = get_u32(p);
+  float f;
+  memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+static void put_f32(unsigned char *p, float f) {
+  uint32_t bits;
+  memcpy(&bits, &f, sizeof bits);
+  put_u32(p, bits);
+}
+
+void boxart_decode_sprite(const unsigned char *p, boxart_ver2_t *item) {
+  item->itemtype = p[0];
+  item->x1 = get_i32(p + 1);
+  item->y1 = get_i32(p + 5);
+  item->scale = get_f32(p + 9);
+  item->rotation = get_f32(p + 13);
+  extra_t *e = &item->myextra;
+  e->delta_rot = get_i32(p + 17);
+  e->animationmode = get_i32(p + 21);
+  e->extra1 = get_i32(p + 25);
+  e->extra2 = get_i32(p + 29);
+  e->x1 = get_i32(p + 33);
+  e->y1 = get_i32(p + 37);
+  e->scale1 = get_f32(p + 41);
+  e->timing = get_i32(p + 45);
+}
+
+void boxart_encode_sprite(const boxart_ver2_t *item, unsigned char *p) {
+  // Copies first: the packed fields may sit at unaligned addresses.
+  const boxart_ver2_t it = *item;
+  p[0] = it.itemtype;
+  put_u32(p + 1, (uint32_t)it.x1);
+  put_u32(p + 5, (uint32_t)it.y1);
+  put_f32(p + 9, it.scale);
+  put_f32(p + 13, it.rotation);
+  put_u32(p + 17, (uint32_t)it.myextra.delta_rot);
+  put_u32(p + 21, (uint32_t)it.myextra.animationmode);
+  put_u32(p + 25, (uint32_t)it.myextra.extra1);
+  put_u32(p + 29, (uint32_t)it.myextra.extra2);
+  put_u32(p + 33, (uint32_t)it.myextra.x1);
+  put_u32(p + 37, (uint32_t)it.myextra.y1);
+  put_f32(p + 41, it.myextra.scale1);
+  put_u32(p + 45, (uint32_t)it.myextra.timing);
+}
+
+void boxart_load(const unsigned char *data, int datasize) {
+  if (data == nullptr || datasize <= 0) return;
+  int32_t current = 0;  // frame of the sprites that follow
+  const unsigned char *p = data;
+  int remain = datasize;
+
+  while (remain > BOXART_NAME_LEN) {
+    const unsigned char kind = p[0];
+    int size = BOXART_SPRITE_SIZE;
+    if (kind == BOXART_FRAMENAME) {
+      char name[BOXART_NAME_LEN];
+      memset(name, 0, sizeof name);
+      for (int k = 0; k < BOXART_NAME_LEN && p[1 + k] != 0; k++) name[k] = (char)p[1 + k];
+      name[BOXART_NAME_LEN - 1] = 0;
+      current = kvo_findframe(name);
+      size = BOXART_FRAMENAME_SIZE;
+    } else if (kind == BOXART_SPRITE) {
+      if (remain < BOXART_SPRITE_SIZE) return;  // cut short: dropped
+      kvo_sprite_t *s = kvo_sprite_create();
+      if (s == nullptr) return;  // pool full: stop reading
+      boxart_ver2_t item;
+      boxart_decode_sprite(p, &item);
+      s->visible = 1;
+      s->frame = (uint32_t)current;
+      s->x1 = item.x1;
+      s->y1 = item.y1;
+      s->scale = item.scale;
+      s->rotation = item.rotation;
+      extra[s - kvo_sprite] = item.myextra;
+    }
+    p += size;
+    remain -= size;
+  }
+}
+
+void boxart_loadfile(const char *filename) {
+  static unsigned char buffer[BOXART_MAX_FILESIZE];
+  FILE *f = fopen(filename, "rb");
+  if (f == nullptr) return;
+  const size_t got = fread(buffer, 1, sizeof buffer, f);
+  fclose(f);
+  if (got > 0) boxart_load(buffer, (int)got);
+}
+
+void boxart_save(const char *filename, int first, int last) {
+  FILE *f = fopen(filename, "wb");
+  if (f == nullptr) return;
+  if (first < 0) first = 0;
+  if (last > KVO_MAX_SPRITES) last = KVO_MAX_SPRITES;
+
+  bool written = false;  // no frame-name record yet
+  int64_t lastframe = -1;
+  for (int i = first; i < last; i++) {
+    const kvo_sprite_t *s = &kvo_sprite[i];
+    const uint32_t n = kvo_frames < KVO_MAX_FRAMES ? kvo_frames : KVO_MAX_FRAMES;
+    const int64_t frame = s->frame < n ? (int64_t)s->frame : -1;
+    if (!written || frame != lastframe) {
+      unsigned char rec[BOXART_FRAMENAME_SIZE];
+      memset(rec, 0, sizeof rec);
+      rec[0] = BOXART_FRAMENAME;
+      if (frame >= 0) memcpy(rec + 1, kvo_frame[frame].source_name, BOXART_NAME_LEN);
+      fwrite(rec, 1, sizeof rec, f);
+      written = true;
+      lastframe = frame;
+    }
+    boxart_ver2_t item;
+    item.itemtype = BOXART_SPRITE;
+    item.x1 = s->x1;
+    item.y1 = s->y1;
+    item.scale = s->scale;
+    item.rotation = s->rotation;
+    item.myextra = extra[i];
+    unsigned char rec[BOXART_SPRITE_SIZE];
+    boxart_encode_sprite(&item, rec);
+    fwrite(rec, 1, sizeof rec, f);
+  }
+  fclose(f);
+}

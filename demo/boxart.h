@@ -1,0 +1,52 @@
+// Box-art files: a scene's sprites, their frames, positions and animation.
+//
+// A file is a plain run of records, no header: a frame-name record (kind 1,
+// 33 bytes: the kind byte and a NUL-filled 32-byte frame name) makes the named
+// frame current for the sprite items that follow; a sprite item (kind 2,
+// boxart_ver2_t, 49 bytes) places one sprite; any other kind is skipped as 49
+// bytes. Numbers are little-endian, ints two's complement, floats IEEE 754.
+#ifndef DEMO_BOXART_H
+#define DEMO_BOXART_H
+
+#include "boxanim.h"
+#include "kvolib.h"
+
+#define BOXART_FRAMENAME 1
+#define BOXART_SPRITE 2
+#define BOXART_FRAMENAME_SIZE 33
+#define BOXART_SPRITE_SIZE 49
+#define BOXART_NAME_LEN 32
+// boxart_loadfile reads no more than this many bytes of a file.
+#define BOXART_MAX_FILESIZE 64000
+
+#pragma pack(push, 1)
+typedef struct boxart_ver2_t {
+  unsigned char itemtype;  // BOXART_SPRITE
+  int x1, y1;
+  float scale;
+  float rotation;  // degrees
+  extra_t myextra;
+} boxart_ver2_t;
+#pragma pack(pop)
+
+static_assert(sizeof(boxart_ver2_t) == BOXART_SPRITE_SIZE, "a sprite item is 49 packed bytes");
+
+// Appends one sprite per sprite item of data to the pool, in order, each
+// visible, with its animation record in extra[index]. The current frame starts
+// at 0; an unknown frame name makes it -1. A sprite item cut short by the end
+// of the data is dropped; when the pool is full, reading stops.
+void boxart_load(const unsigned char *data, int datasize);
+// Reads at most the first BOXART_MAX_FILESIZE bytes of a file and loads them.
+// A file that cannot be opened loads nothing.
+void boxart_loadfile(const char *filename);
+// Writes sprites first .. last-1 (clamped to the pool), replacing the file.
+// A sprite that has no frame (frame -1, or any index past kvo_frames) is
+// stored under an empty frame name, which the reader turns back into -1.
+void boxart_save(const char *filename, int first, int last);
+
+// Byte-by-byte codecs of one sprite item, shared with the authoring tool.
+// decode reads BOXART_SPRITE_SIZE bytes at p; encode writes as many.
+void boxart_decode_sprite(const unsigned char *p, boxart_ver2_t *item);
+void boxart_encode_sprite(const boxart_ver2_t *item, unsigned char *p);
+
+#endif

@@ -1,0 +1,1 @@
+const char *kvo_application_title = "boxart tests";

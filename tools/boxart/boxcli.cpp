@@ -1,0 +1,210 @@
+// boxart: dump, build and render box-art files (see usage below).
+#include "boxcli.h"
+
+#include <GLES/gl.h>
+#include <errno.h>
+#include <lodepng.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "boxanim.h"
+#include "boxart.h"
+#include "boxtext.h"
+#include "demo.h"
+#include "kvolib.h"
+
+namespace {
+
+const char usage[] =
+    "usage: boxart dump FILE.dat            print the text form of a box-art file\n"
+    "       boxart build FILE.txt OUT.dat   write the box-art file of a text form\n"
+    "       boxart render FILE.dat OUT.png [options]\n"
+    "                                       draw a box-art file with the atlas\n"
+    "render options:\n"
+    "  --atlas PATH   atlas picture (default out.png)\n"
+    "  --bg N         background grey 0..255 (default 0)\n"
+    "  --size WxH     picture size (default 640x360, the virtual screen)\n"
+    "  --tics N       run N tics of box animation before drawing (default 0)\n"
+    "  --count N      draw only the first N sprites of the file\n";
+
+bool read_file(const char *path, std::vector<unsigned char> *out, std::string *error) {
+  FILE *f = fopen(path, "rb");
+  if (f == nullptr) {
+    *error = std::string(path) + ": cannot open: " + strerror(errno);
+    return false;
+  }
+  out->clear();
+  unsigned char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
+  const bool bad = ferror(f) != 0;
+  fclose(f);
+  if (bad) {
+    *error = std::string(path) + ": read error";
+    return false;
+  }
+  return true;
+}
+
+// The frame pool as the demo has it after its atlas load, without a GL context.
+void load_frame_table(void) {
+  memcpy(kvo_frame, demotileset, sizeof demotileset);
+  for (uint32_t i = 0; i < DEMO_TILESET_ROWS; i++) kvo_frame[i].frameset = 0;
+  kvo_frames = DEMO_TILESET_ROWS;
+}
+
+int cmd_dump(const char *path) {
+  std::vector<unsigned char> data;
+  std::string error;
+  if (!read_file(path, &data, &error)) {
+    fprintf(stderr, "boxart: %s\n", error.c_str());
+    return 1;
+  }
+  load_frame_table();
+  const size_t n = data.size() < BOXART_MAX_FILESIZE ? data.size() : BOXART_MAX_FILESIZE;
+  std::string text = boxtext_dump(data.data(), n);
+  if (data.size() > n)
+    text += "# " + std::to_string(data.size() - n) + " bytes beyond the first " +
+            std::to_string(BOXART_MAX_FILESIZE) + " are never read\n";
+  fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
+
+int cmd_build(const char *in, const char *out) {
+  std::vector<unsigned char> raw;
+  std::string error;
+  if (!read_file(in, &raw, &error)) {
+    fprintf(stderr, "boxart: %s\n", error.c_str());
+    return 1;
+  }
+  load_frame_table();
+  std::vector<boxtext_sprite> sprites;
+  if (!boxtext_parse(std::string(raw.begin(), raw.end()), in, &sprites, &error)) {
+    fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  kvo_sprites = 0;
+  extrareset();
+  boxtext_place(sprites);
+  boxart_save(out, 0, (int)kvo_sprites);
+  // The writer reports nothing: check that the whole file arrived.
+  std::vector<unsigned char> back;
+  if (!read_file(out, &back, &error) || back.size() != boxtext_filesize(sprites)) {
+    fprintf(stderr, "boxart: %s: could not be written\n", out);
+    remove(out);
+    return 1;
+  }
+  return 0;
+}
+
+bool parse_uint(const char *s, long max, long *out) {
+  char *end = nullptr;
+  const long v = strtol(s, &end, 10);
+  if (end == s || *end != 0 || v < 0 || v > max) return false;
+  *out = v;
+  return true;
+}
+
+int cmd_render(int argc, char **argv) {
+  const char *in = argv[0], *out = argv[1];
+  const char *atlas = "out.png";
+  long bg = 0, tics = 0, count = -1, width = 640, height = 360;
+  for (int i = 2; i < argc; i++) {
+    const std::string opt = argv[i];
+    if (i + 1 >= argc) {
+      fprintf(stderr, "boxart: render: %s needs a value\n%s", opt.c_str(), usage);
+      return 2;
+    }
+    const char *val = argv[++i];
+    bool ok = true;
+    if (opt == "--atlas") {
+      atlas = val;
+    } else if (opt == "--bg") {
+      ok = parse_uint(val, 255, &bg);
+    } else if (opt == "--tics") {
+      ok = parse_uint(val, 1000000, &tics);
+    } else if (opt == "--count") {
+      ok = parse_uint(val, KVO_MAX_SPRITES, &count);
+    } else if (opt == "--size") {
+      const char *x = strchr(val, 'x');
+      ok = x != nullptr && parse_uint(std::string(val, x).c_str(), 8192, &width) &&
+           parse_uint(x + 1, 8192, &height) && width > 0 && height > 0;
+    } else {
+      fprintf(stderr, "boxart: render: unknown option %s\n%s", opt.c_str(), usage);
+      return 2;
+    }
+    if (!ok) {
+      fprintf(stderr, "boxart: render: bad value '%s' for %s\n", val, opt.c_str());
+      return 2;
+    }
+  }
+  FILE *probe = fopen(in, "rb");
+  if (probe == nullptr) {
+    fprintf(stderr, "boxart: %s: cannot open: %s\n", in, strerror(errno));
+    return 1;
+  }
+  fclose(probe);
+
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  setenv("KVO_VIDEO", "headless", 1);
+  setenv("KVO_DISPLAYSIZE", size.c_str(), 1);
+  unsetenv("KVO_WINDOWSIZE");
+  unsetenv("KVO_RESOLUTION");
+  kvo_fixed_width = 640;
+  kvo_fixed_height = 360;
+  kvo_alphamode = 1;
+  kvo_init();
+  const uint32_t frames_before = kvo_frames;
+  kvo_loadframeset(atlas, nullptr, 0, demotileset, DEMO_TILESET_ROWS);
+  if (kvo_frames == frames_before) {
+    fprintf(stderr, "boxart: %s: the atlas could not be loaded\n", atlas);
+    return 1;
+  }
+  kvo_sprites = 0;
+  extrareset();
+  boxart_loadfile(in);
+  if (count >= 0 && (uint32_t)count < kvo_sprites) kvo_sprites = (uint32_t)count;
+  // The renderer indexes the frame pool with every drawn sprite's frame.
+  int unframed = 0;
+  for (uint32_t i = 0; i < kvo_sprites; i++)
+    if (kvo_sprite[i].frame >= kvo_frames) {
+      kvo_sprite[i].visible = 0;
+      unframed++;
+    }
+  if (unframed) fprintf(stderr, "boxart: %s: %d sprites have no frame and are not drawn\n", in, unframed);
+  for (long t = 0; t < tics; t++) {
+    kvo_tics = (int)t;
+    spinboxes();
+  }
+  kvo_clear((uint32_t)bg, (uint32_t)bg, (uint32_t)bg, 255);
+  kvo_render_to_screen();  // the pbuffer keeps its picture after the swap
+
+  const unsigned w = (unsigned)kvo_screen_width, h = (unsigned)kvo_screen_height;
+  std::vector<unsigned char> pixels((size_t)w * h * 4), flipped(pixels.size());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, (GLsizei)w, (GLsizei)h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  for (unsigned y = 0; y < h; y++)  // GL rows run bottom-up
+    memcpy(&flipped[(size_t)y * w * 4], &pixels[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4);
+  for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+  const unsigned err = lodepng_encode32_file(out, flipped.data(), w, h);
+  if (err) {
+    fprintf(stderr, "boxart: %s: %s\n", out, lodepng_error_text(err));
+    return 1;
+  }
+  printf("%s: %u sprites drawn into %s (%ux%u)\n", in, kvo_sprites, out, w, h);
+  return 0;
+}
+
+}  // namespace
+
+int boxart_main(int argc, char **argv) {
+  if (argc >= 3 && strcmp(argv[1], "dump") == 0 && argc == 3) return cmd_dump(argv[2]);
+  if (argc == 4 && strcmp(argv[1], "build") == 0) return cmd_build(argv[2], argv[3]);
+  if (argc >= 4 && strcmp(argv[1], "render") == 0) return cmd_render(argc - 2, argv + 2);
+  fputs(usage, stderr);
+  return 2;
+}
