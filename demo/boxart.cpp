@@ -37,33 +37,35 @@ void boxart_decode_sprite(const unsigned char *p, boxart_ver2_t *item) {
   item->y1 = get_i32(p + 5);
   item->scale = get_f32(p + 9);
   item->rotation = get_f32(p + 13);
-  extra_t *e = &item->myextra;
-  e->delta_rot = get_i32(p + 17);
-  e->animationmode = get_i32(p + 21);
-  e->extra1 = get_i32(p + 25);
-  e->extra2 = get_i32(p + 29);
-  e->x1 = get_i32(p + 33);
-  e->y1 = get_i32(p + 37);
-  e->scale1 = get_f32(p + 41);
-  e->timing = get_i32(p + 45);
+  // Filled aside and copied whole: the packed member may sit unaligned.
+  extra_t e;
+  e.delta_rot = get_i32(p + 17);
+  e.animationmode = get_i32(p + 21);
+  e.extra1 = get_i32(p + 25);
+  e.extra2 = get_i32(p + 29);
+  e.x1 = get_i32(p + 33);
+  e.y1 = get_i32(p + 37);
+  e.scale1 = get_f32(p + 41);
+  e.timing = get_i32(p + 45);
+  boxart_set_extra(item, &e);
 }
 
 void boxart_encode_sprite(const boxart_ver2_t *item, unsigned char *p) {
-  // Copies first: the packed fields may sit at unaligned addresses.
   const boxart_ver2_t it = *item;
+  const extra_t e = boxart_get_extra(item);
   p[0] = it.itemtype;
   put_u32(p + 1, (uint32_t)it.x1);
   put_u32(p + 5, (uint32_t)it.y1);
   put_f32(p + 9, it.scale);
   put_f32(p + 13, it.rotation);
-  put_u32(p + 17, (uint32_t)it.myextra.delta_rot);
-  put_u32(p + 21, (uint32_t)it.myextra.animationmode);
-  put_u32(p + 25, (uint32_t)it.myextra.extra1);
-  put_u32(p + 29, (uint32_t)it.myextra.extra2);
-  put_u32(p + 33, (uint32_t)it.myextra.x1);
-  put_u32(p + 37, (uint32_t)it.myextra.y1);
-  put_f32(p + 41, it.myextra.scale1);
-  put_u32(p + 45, (uint32_t)it.myextra.timing);
+  put_u32(p + 17, (uint32_t)e.delta_rot);
+  put_u32(p + 21, (uint32_t)e.animationmode);
+  put_u32(p + 25, (uint32_t)e.extra1);
+  put_u32(p + 29, (uint32_t)e.extra2);
+  put_u32(p + 33, (uint32_t)e.x1);
+  put_u32(p + 37, (uint32_t)e.y1);
+  put_f32(p + 41, e.scale1);
+  put_u32(p + 45, (uint32_t)e.timing);
 }
 
 void boxart_load(const unsigned char *data, int datasize) {
@@ -94,7 +96,7 @@ void boxart_load(const unsigned char *data, int datasize) {
       s->y1 = item.y1;
       s->scale = item.scale;
       s->rotation = item.rotation;
-      extra[s - kvo_sprite] = item.myextra;
+      extra[s - kvo_sprite] = boxart_get_extra(&item);
     }
     p += size;
     remain -= size;
@@ -137,7 +139,7 @@ void boxart_save(const char *filename, int first, int last) {
     item.y1 = s->y1;
     item.scale = s->scale;
     item.rotation = s->rotation;
-    item.myextra = extra[i];
+    boxart_set_extra(&item, &extra[i]);
     unsigned char rec[BOXART_SPRITE_SIZE];
     boxart_encode_sprite(&item, rec);
     fwrite(rec, 1, sizeof rec, f);

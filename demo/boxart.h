@@ -8,6 +8,9 @@
 #ifndef DEMO_BOXART_H
 #define DEMO_BOXART_H
 
+#include <stddef.h>
+#include <string.h>
+
 #include "boxanim.h"
 #include "kvolib.h"
 
@@ -30,6 +33,18 @@ typedef struct boxart_ver2_t {
 #pragma pack(pop)
 
 static_assert(sizeof(boxart_ver2_t) == BOXART_SPRITE_SIZE, "a sprite item is 49 packed bytes");
+
+// The packed myextra member sits at offset 17, unaligned: copy it whole
+// through these rather than by assignment, which would bind an unaligned
+// reference.
+inline extra_t boxart_get_extra(const boxart_ver2_t *item) {
+  extra_t e;
+  memcpy(&e, (const char *)item + offsetof(boxart_ver2_t, myextra), sizeof e);
+  return e;
+}
+inline void boxart_set_extra(boxart_ver2_t *item, const extra_t *e) {
+  memcpy((char *)item + offsetof(boxart_ver2_t, myextra), e, sizeof *e);
+}
 
 // Appends one sprite per sprite item of data to the pool, in order, each
 // visible, with its animation record in extra[index]. The current frame starts

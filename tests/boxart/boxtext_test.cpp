@@ -157,10 +157,12 @@ TEST(BoxText, CommentsBlankLinesAndQuotesAreAccepted) {
   ASSERT_EQ(sprites.size(), 2u);
   EXPECT_EQ(sprites[0].frame, 1);
   EXPECT_EQ(sprites[0].line, 4);
-  EXPECT_EQ(sprites[0].item.scale, 2.0f);
-  EXPECT_EQ(sprites[0].item.myextra.scale1, 2.0f);  // base follows scale
-  EXPECT_EQ(sprites[1].item.myextra.x1, 3);          // home follows the position
-  EXPECT_EQ(sprites[1].item.myextra.y1, 4);
+  const float scale = sprites[0].item.scale;  // a copy: the packed field is unaligned
+  EXPECT_EQ(scale, 2.0f);
+  EXPECT_EQ(boxart_get_extra(&sprites[0].item).scale1, 2.0f);  // base follows scale
+  const extra_t second = boxart_get_extra(&sprites[1].item);
+  EXPECT_EQ(second.x1, 3);  // home follows the position
+  EXPECT_EQ(second.y1, 4);
 }
 
 struct BadCase {

@@ -67,7 +67,7 @@ std::string mode_text(int mode) {
 }
 
 std::string sprite_line(const boxart_ver2_t &it) {
-  const extra_t e = it.myextra;
+  const extra_t e = boxart_get_extra(&it);
   const int x = it.x1, y = it.y1;
   const float scale = it.scale, rot = it.rotation;
   std::string s = "sprite " + std::to_string(x) + " " + std::to_string(y);
@@ -263,7 +263,7 @@ boxart_ver2_t parse_sprite(const std::vector<std::string> &words) {
   e.y1 = hy;
   e.scale1 = has_base ? base : scale;
   e.timing = timing;
-  it.myextra = e;
+  boxart_set_extra(&it, &e);
   return it;
 }
 
@@ -411,7 +411,7 @@ int boxtext_place(const std::vector<boxtext_sprite> &sprites) {
     sp->y1 = it.y1;
     sp->scale = it.scale;
     sp->rotation = it.rotation;
-    extra[sp - kvo_sprite] = it.myextra;
+    extra[sp - kvo_sprite] = boxart_get_extra(&it);
   }
   return first;
 }
