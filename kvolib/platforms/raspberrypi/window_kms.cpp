@@ -1,9 +1,410 @@
-// Placeholder until the KMS/DRM layer lands: never usable.
+// The kms window layer: the window on a DRM/KMS display through GBM, for a
+// console without a desktop (Raspberry Pi OS Lite, any Linux console).
+//
+// What to use is decided in kms_select.cpp over plain descriptions; this
+// file asks the kernel for them and carries the decision out:
+// - create: the first /dev/dri/cardN with a connected screen, a mode and a
+//   CRTC, held as DRM master; the console keyboard in raw mode for Escape;
+// - get_display: a GBM device on it and EGL's GBM platform display;
+// - create_surface: a GBM surface of the window's size in the pixel format of
+//   the EGL configuration; a window smaller than the screen goes on an overlay
+//   plane over a black primary buffer;
+// - present: the first frame sets the CRTC, every later one page-flips on
+//   vblank and waits for the flip, so the display paces the frame loop;
+// - at exit, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT, the CRTC
+//   that was there before and the terminal are restored.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <drm_fourcc.h>
+#include <gbm.h>
+#include <xf86drm.h>
+#include <xf86drmMode.h>
+
 #include "window_layer.h"
+#include <EGL/eglext.h>
+
+#include "kms_probe.h"
+#include "kms_select.h"
+
+namespace {
+
+struct kms_layer_state {
+  int fd = -1;
+  std::string path, connector;  // for messages: "/dev/dri/card1", "HDMI-A-1"
+  uint32_t connector_id = 0, crtc_id = 0;
+  int crtc_index = -1;
+  drmModeModeInfo mode{};
+  drmModeCrtc *saved_crtc = nullptr;  // what the CRTC showed before, restored at exit
+  gbm_device *gbm = nullptr;
+  gbm_surface *surface = nullptr;
+  uint32_t visual = 0, fb_format = 0;
+  kms_placement_t place{};
+  uint32_t plane_id = 0;  // overlay plane of a window smaller than the screen
+  uint32_t black_fb = 0;  // the primary plane's buffer around such a window
+  gbm_bo *shown = nullptr;  // the buffer on the screen now
+  int flip_pending = 0;
+  volatile sig_atomic_t crtc_set = 0;
+  bool tty_raw = false;
+  struct termios tty_saved;
+  int quit = 0;
+};
+
+kms_layer_state S;
+volatile sig_atomic_t restored = 0;
+
+[[noreturn]] void fail(const std::string &line) {
+  fprintf(stderr, "kvodemo: %s\n", line.c_str());
+  exit(1);
+}
+
+std::string where() { return S.connector + " (" + S.path + ")"; }
+
+// Only system calls and plain stores: runs in signal handlers too.
+void restore(void) {
+  if (restored) return;
+  restored = 1;
+  if (S.tty_raw) tcsetattr(STDIN_FILENO, TCSANOW, &S.tty_saved);
+  if (S.fd >= 0 && S.crtc_set) {
+    if (S.plane_id) drmModeSetPlane(S.fd, S.plane_id, S.crtc_id, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const drmModeCrtc *c = S.saved_crtc;
+    if (c && c->mode_valid && c->buffer_id)
+      drmModeSetCrtc(S.fd, c->crtc_id, c->buffer_id, c->x, c->y, &S.connector_id, 1,
+                     const_cast<drmModeModeInfo *>(&c->mode));
+    else
+      drmModeSetCrtc(S.fd, S.crtc_id, 0, 0, 0, nullptr, 0, nullptr);
+  }
+}
+
+void on_signal(int sig) {
+  restore();
+  raise(sig);  // SA_RESETHAND: the default action follows once the handler returns
+}
+
+void install_restore(void) {
+  atexit(restore);
+  const int sigs[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+  for (int sig : sigs) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;  // keep ignores and others' handlers
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_signal;
+    sa.sa_flags = SA_RESETHAND;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+// Keys without line editing or echo, so that Escape arrives at once and typed
+// keys do not scribble on the console; Ctrl+C still raises SIGINT.
+void console_raw(void) {
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &S.tty_saved) != 0) return;
+  struct termios raw = S.tty_saved;
+  raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // a stopped demo would keep the screen
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) S.tty_raw = true;
+}
+
+void describe(int fd, kms_device_t *dev) {
+  drmModeRes *res = drmModeGetResources(fd);
+  if (!res) return;  // a render-only device (the Pi 5's v3d) or no DRM device at all
+  dev->has_kms = true;
+  for (int i = 0; i < res->count_crtcs; i++) dev->crtcs.push_back(res->crtcs[i]);
+  for (int i = 0; i < res->count_connectors; i++) {
+    drmModeConnector *c = drmModeGetConnector(fd, res->connectors[i]);
+    if (!c) continue;
+    kms_connector_t k{};
+    k.id = c->connector_id;
+    k.name = kms_connector_name(c->connector_type, c->connector_type_id);
+    k.link = c->connection == DRM_MODE_CONNECTED      ? KMS_CONNECTED
+             : c->connection == DRM_MODE_DISCONNECTED ? KMS_DISCONNECTED
+                                                      : KMS_UNKNOWN;
+    for (int m = 0; m < c->count_modes; m++)
+      k.modes.push_back({c->modes[m].hdisplay, c->modes[m].vdisplay, c->modes[m].vrefresh,
+                         (c->modes[m].type & DRM_MODE_TYPE_PREFERRED) != 0});
+    if (c->encoder_id) {
+      if (drmModeEncoder *e = drmModeGetEncoder(fd, c->encoder_id)) {
+        k.current_crtc = e->crtc_id;
+        drmModeFreeEncoder(e);
+      }
+    }
+    for (int e = 0; e < c->count_encoders; e++) {
+      if (drmModeEncoder *enc = drmModeGetEncoder(fd, c->encoders[e])) {
+        k.possible_crtcs |= enc->possible_crtcs;
+        drmModeFreeEncoder(enc);
+      }
+    }
+    dev->connectors.push_back(k);
+    drmModeFreeConnector(c);
+  }
+  drmModeFreeResources(res);
+  // The first to open a device without a master becomes master; this also
+  // tells whether someone else (a desktop) holds it.
+  dev->master = drmSetMaster(fd) == 0;
+}
+
+// ---- the window ----
+
+EGLDisplay kms_get_display(void) {
+  S.gbm = gbm_create_device(S.fd);
+  if (!S.gbm) fail(kms_msg_system_call("gbm_create_device", S.path, errno ? errno : ENODEV));
+  return eglGetPlatformDisplay(EGL_PLATFORM_GBM_KHR, S.gbm, nullptr);
+}
+
+int32_t kms_display_size(uint32_t *width, uint32_t *height) {
+  *width = S.mode.hdisplay;
+  *height = S.mode.vdisplay;
+  return 0;
+}
+
+void kms_place_window(int x, int y, int width, int height) {
+  S.place = kms_place(S.mode.hdisplay, S.mode.vdisplay, x, y, width, height);
+  if (!S.place.fits) fail(kms_msg_window_does_not_fit(S.place, S.mode.hdisplay, S.mode.vdisplay));
+}
+
+void choose_plane(void) {
+  drmModePlaneRes *pr = drmModeGetPlaneResources(S.fd);  // overlay planes only (no universal-planes cap)
+  std::vector<kms_plane_t> planes;
+  for (uint32_t i = 0; pr && i < pr->count_planes; i++) {
+    drmModePlane *p = drmModeGetPlane(S.fd, pr->planes[i]);
+    if (!p) continue;
+    planes.push_back({p->plane_id, p->possible_crtcs, p->crtc_id,
+                      std::vector<uint32_t>(p->formats, p->formats + p->count_formats)});
+    drmModeFreePlane(p);
+  }
+  if (pr) drmModeFreePlaneResources(pr);
+  int i = kms_pick_plane(planes, S.crtc_index, S.crtc_id, S.fb_format);
+  if (i < 0)
+    fail(kms_msg_no_plane(S.connector, S.place.width, S.place.height, S.mode.hdisplay,
+                          S.mode.vdisplay));
+  S.plane_id = planes[(size_t)i].id;
+}
+
+void make_black_buffer(void) {
+  struct drm_mode_create_dumb create;
+  memset(&create, 0, sizeof create);
+  create.width = S.mode.hdisplay;
+  create.height = S.mode.vdisplay;
+  create.bpp = 32;
+  if (drmIoctl(S.fd, DRM_IOCTL_MODE_CREATE_DUMB, &create) != 0)
+    fail(kms_msg_system_call("creating the screen's black buffer", where(), errno));
+  struct drm_mode_map_dumb map;
+  memset(&map, 0, sizeof map);
+  map.handle = create.handle;
+  if (drmIoctl(S.fd, DRM_IOCTL_MODE_MAP_DUMB, &map) == 0) {
+    void *p = mmap(nullptr, (size_t)create.size, PROT_READ | PROT_WRITE, MAP_SHARED, S.fd,
+                   (off_t)map.offset);
+    if (p != MAP_FAILED) {
+      memset(p, 0, (size_t)create.size);
+      munmap(p, (size_t)create.size);
+    }
+  }
+  uint32_t handles[4] = {create.handle}, pitches[4] = {create.pitch}, offsets[4] = {0};
+  if (drmModeAddFB2(S.fd, create.width, create.height, DRM_FORMAT_XRGB8888, handles, pitches,
+                    offsets, &S.black_fb, 0) != 0)
+    fail(kms_msg_system_call("drmModeAddFB2", where(), errno));
+}
+
+EGLSurface kms_create_surface(EGLDisplay display, EGLConfig config, int width, int height) {
+  EGLint visual = 0;
+  eglGetConfigAttrib(display, config, EGL_NATIVE_VISUAL_ID, &visual);
+  S.visual = (uint32_t)visual;
+  S.fb_format = kms_scanout_format(S.visual);
+  if (!S.fb_format) fail(kms_msg_format(S.visual));
+  if (width != S.place.width || height != S.place.height) kms_place_window(S.place.x, S.place.y, width, height);
+  if (!S.place.full_screen) {
+    choose_plane();
+    make_black_buffer();
+  }
+  S.surface = gbm_surface_create(S.gbm, (uint32_t)width, (uint32_t)height, S.visual,
+                                 GBM_BO_USE_SCANOUT | GBM_BO_USE_RENDERING);
+  if (!S.surface) fail(kms_msg_system_call("gbm_surface_create", where(), errno ? errno : EINVAL));
+  return eglCreateWindowSurface(display, config, (EGLNativeWindowType)(uintptr_t)S.surface,
+                                nullptr);
+}
+
+struct fb_tag {
+  int fd;
+  uint32_t fb;
+};
+
+void destroy_fb(gbm_bo *, void *data) {
+  fb_tag *t = static_cast<fb_tag *>(data);
+  if (t->fb) drmModeRmFB(t->fd, t->fb);
+  delete t;
+}
+
+// The framebuffer of a GBM buffer, made at its first use and kept with it.
+uint32_t fb_for(gbm_bo *bo) {
+  if (fb_tag *t = static_cast<fb_tag *>(gbm_bo_get_user_data(bo))) return t->fb;
+  uint32_t handles[4] = {0}, strides[4] = {0}, offsets[4] = {0};
+  uint64_t modifiers[4] = {0};
+  int planes = gbm_bo_get_plane_count(bo);
+  uint64_t modifier = gbm_bo_get_modifier(bo);
+  for (int i = 0; i < planes && i < 4; i++) {
+    handles[i] = gbm_bo_get_handle_for_plane(bo, i).u32;
+    strides[i] = gbm_bo_get_stride_for_plane(bo, i);
+    offsets[i] = gbm_bo_get_offset(bo, i);
+    modifiers[i] = modifier;
+  }
+  uint32_t w = gbm_bo_get_width(bo), h = gbm_bo_get_height(bo), fb = 0;
+  int r = -1;
+  if (modifier != DRM_FORMAT_MOD_INVALID)
+    r = drmModeAddFB2WithModifiers(S.fd, w, h, S.fb_format, handles, strides, offsets, modifiers,
+                                   &fb, DRM_MODE_FB_MODIFIERS);
+  if (r != 0) r = drmModeAddFB2(S.fd, w, h, S.fb_format, handles, strides, offsets, &fb, 0);
+  if (r != 0) fail(kms_msg_system_call("drmModeAddFB2", where(), errno));
+  gbm_bo_set_user_data(bo, new fb_tag{S.fd, fb}, destroy_fb);
+  return fb;
+}
+
+void on_flip(int, unsigned int, unsigned int, unsigned int, void *data) {
+  *static_cast<int *>(data) = 0;
+}
+
+void wait_for_flip(void) {
+  drmEventContext ev;
+  memset(&ev, 0, sizeof ev);
+  ev.version = 2;
+  ev.page_flip_handler = on_flip;
+  while (S.flip_pending) {
+    struct pollfd p = {S.fd, POLLIN, 0};
+    int r = poll(&p, 1, 2000);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) fail("the display " + where() + " stopped answering page flips");
+    drmHandleEvent(S.fd, &ev);
+  }
+}
+
+int set_plane(uint32_t fb) {
+  const kms_placement_t &p = S.place;
+  // A blocking commit: it returns once the plane shows fb, at a vblank.
+  return drmModeSetPlane(S.fd, S.plane_id, S.crtc_id, fb, 0, p.x, p.y, (uint32_t)p.width,
+                         (uint32_t)p.height, 0, 0, (uint32_t)p.width << 16,
+                         (uint32_t)p.height << 16);
+}
+
+void kms_present(EGLDisplay display, EGLSurface surface) {
+  eglSwapBuffers(display, surface);
+  gbm_bo *bo = gbm_surface_lock_front_buffer(S.surface);
+  if (!bo) fail("no finished frame to show on " + where());
+  uint32_t fb = fb_for(bo);
+  if (!S.crtc_set) {
+    uint32_t primary = S.place.full_screen ? fb : S.black_fb;
+    if (drmModeSetCrtc(S.fd, S.crtc_id, primary, 0, 0, &S.connector_id, 1, &S.mode) != 0)
+      fail(kms_msg_system_call("drmModeSetCrtc", where(), errno));
+    S.crtc_set = 1;
+    if (!S.place.full_screen && set_plane(fb) != 0)
+      fail(kms_msg_system_call("drmModeSetPlane", where(), errno));
+  } else if (S.place.full_screen) {
+    S.flip_pending = 1;
+    if (drmModePageFlip(S.fd, S.crtc_id, fb, DRM_MODE_PAGE_FLIP_EVENT, &S.flip_pending) != 0)
+      fail(kms_msg_system_call("drmModePageFlip", where(), errno));
+    wait_for_flip();
+  } else if (set_plane(fb) != 0) {
+    fail(kms_msg_system_call("drmModeSetPlane", where(), errno));
+  }
+  if (S.shown) gbm_surface_release_buffer(S.surface, S.shown);
+  S.shown = bo;
+}
+
+int kms_quit_requested(void) {
+  if (S.tty_raw && !S.quit) {
+    unsigned char keys[256];
+    ssize_t n = read(STDIN_FILENO, keys, sizeof keys);
+    if (n > 0 && kms_escape_pressed(keys, (size_t)n)) S.quit = 1;
+  }
+  return S.quit;
+}
+
+const kvo_window_ops kms_ops = {
+    kms_get_display, EGL_WINDOW_BIT, kms_display_size, kms_place_window,
+    kms_create_surface, kms_present, kms_quit_requested,
+};
+
+}  // namespace
+
+std::vector<kms_device_t> kms_probe_devices(const char *dir, std::vector<int> *fds) {
+  std::vector<std::string> names;
+  if (DIR *d = opendir(dir)) {
+    while (const dirent *e = readdir(d)) names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::vector<kms_device_t> devices;
+  fds->clear();
+  for (int n : kms_card_numbers(names)) {
+    kms_device_t dev{};
+    dev.path = std::string(dir) + "/card" + std::to_string(n);
+    int fd = open(dev.path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+      dev.open_errno = errno ? errno : EIO;
+    else
+      describe(fd, &dev);
+    devices.push_back(dev);
+    fds->push_back(fd);
+  }
+  return devices;
+}
+
+void kms_close_devices(const std::vector<int> &fds, int keep) {
+  for (int fd : fds)
+    if (fd >= 0 && fd != keep) close(fd);
+}
 
 const kvo_window_ops *kvo_layer_kms_create(void) {
-  fprintf(stderr, "kvodemo: the kms window layer is not built yet\n");
-  return nullptr;
+  std::vector<int> fds;
+  std::vector<kms_device_t> devices = kms_probe_devices("/dev/dri", &fds);
+  kms_choice_t choice = kms_choose(devices);
+  if (choice.failure != KMS_OK) {
+    kms_close_devices(fds, -1);
+    fprintf(stderr, "kvodemo: %s\n", choice.message.c_str());
+    return nullptr;
+  }
+  const kms_device_t &dev = devices[choice.device];
+  const kms_connector_t &con = dev.connectors[choice.connector];
+  S.fd = fds[choice.device];
+  kms_close_devices(fds, S.fd);
+  S.path = dev.path;
+  S.connector = con.name;
+  S.connector_id = con.id;
+  S.crtc_id = choice.crtc_id;
+  S.crtc_index = choice.crtc_index;
+
+  // The connector as just probed; no second probe, so its mode list is the same.
+  drmModeConnector *c = drmModeGetConnectorCurrent(S.fd, con.id);
+  bool same = c && (size_t)c->count_modes == con.modes.size();
+  if (same) S.mode = c->modes[choice.mode];
+  if (c) drmModeFreeConnector(c);
+  if (!same) {
+    close(S.fd);
+    S.fd = -1;
+    fprintf(stderr, "kvodemo: the screen on %s changed while starting; try again\n", where().c_str());
+    return nullptr;
+  }
+  S.saved_crtc = drmModeGetCrtc(S.fd, S.crtc_id);
+  install_restore();
+  console_raw();
+  return &kms_ops;
 }
-int kvo_layer_kms_usable(void) { return 0; }
+
+int kvo_layer_kms_usable(void) {
+  std::vector<int> fds;
+  std::vector<kms_device_t> devices = kms_probe_devices("/dev/dri", &fds);
+  kms_close_devices(fds, -1);
+  kms_failure_t f = kms_choose(devices).failure;
+  // A device the user may not open, or one a desktop holds, still means this
+  // is the layer meant here: its own message says what to do.
+  return f == KMS_OK || f == KMS_NO_PERMISSION || f == KMS_BUSY;
+}

@@ -1,0 +1,263 @@
+// The kms layer's decisions over plain descriptions (see kms_select.h).
+#include "kms_select.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+
+namespace {
+
+// DRM_MODE_CONNECTOR_* values of the kernel's uapi, and the names the
+// kernel itself gives them (drm_connector_enum_list).
+const char *const connector_types[] = {
+    "Unknown", "VGA",  "DVI-I",  "DVI-D",   "DVI-A",   "Composite", "SVIDEO", "LVDS",
+    "Component", "DIN", "DP",     "HDMI-A",  "HDMI-B",  "TV",        "eDP",    "Virtual",
+    "DSI",     "DPI",  "Writeback", "SPI",   "USB",
+};
+
+std::string list_paths(const std::vector<kms_device_t> &devices) {
+  std::string s;
+  for (const kms_device_t &d : devices) {
+    if (!s.empty()) s += ", ";
+    s += d.path;
+  }
+  return s;
+}
+
+std::string where(const kms_device_t &d, const kms_connector_t &c) {
+  return c.name + " (" + d.path + ")";
+}
+
+// A candidate's obstacle, 0 (none) or the failure; lower rank is more telling.
+int rank(kms_failure_t f) {
+  switch (f) {
+    case KMS_BUSY: return 1;
+    case KMS_NO_CRTC: return 2;
+    case KMS_NO_MODE: return 3;
+    default: return 9;
+  }
+}
+
+}  // namespace
+
+int kms_pick_mode(const std::vector<kms_mode_t> &modes) {
+  if (modes.empty()) return -1;
+  for (size_t i = 0; i < modes.size(); i++)
+    if (modes[i].preferred) return (int)i;
+  return 0;
+}
+
+int kms_pick_crtc(const kms_device_t &device, size_t connector) {
+  const kms_connector_t &c = device.connectors[connector];
+  size_t n = std::min<size_t>(device.crtcs.size(), 32);
+  if (c.current_crtc != 0)
+    for (size_t i = 0; i < n; i++)
+      if (device.crtcs[i] == c.current_crtc) return (int)i;
+  int first_possible = -1;
+  for (size_t i = 0; i < n; i++) {
+    if (!(c.possible_crtcs & (1u << i))) continue;
+    if (first_possible < 0) first_possible = (int)i;
+    bool taken = false;
+    for (size_t k = 0; k < device.connectors.size(); k++)
+      if (k != connector && device.connectors[k].current_crtc == device.crtcs[i]) taken = true;
+    if (!taken) return (int)i;
+  }
+  return first_possible;
+}
+
+kms_choice_t kms_choose(const std::vector<kms_device_t> &devices) {
+  kms_choice_t out{};
+  out.crtc_index = -1;
+
+  bool any_connected = false;
+  for (const kms_device_t &d : devices)
+    if (d.open_errno == 0 && d.has_kms)
+      for (const kms_connector_t &c : d.connectors)
+        if (c.link == KMS_CONNECTED) any_connected = true;
+  kms_link_t wanted = any_connected ? KMS_CONNECTED : KMS_UNKNOWN;
+
+  kms_failure_t worst = KMS_OK;
+  std::string worst_message;
+  for (size_t di = 0; di < devices.size(); di++) {
+    const kms_device_t &d = devices[di];
+    if (d.open_errno != 0 || !d.has_kms) continue;
+    for (size_t ci = 0; ci < d.connectors.size(); ci++) {
+      const kms_connector_t &c = d.connectors[ci];
+      if (c.link != wanted) continue;
+      kms_failure_t f = KMS_OK;
+      std::string m;
+      int mode = kms_pick_mode(c.modes);
+      int crtc = kms_pick_crtc(d, ci);
+      if (!d.master) {
+        f = KMS_BUSY;
+        m = "the display on " + d.path +
+            " is held by another program (another DRM master, such as a running desktop);"
+            " stop it, or start the demo from the desktop";
+      } else if (mode < 0) {
+        f = KMS_NO_MODE;
+        m = "the screen on " + where(d, c) + " offers no display mode";
+      } else if (crtc < 0) {
+        f = KMS_NO_CRTC;
+        m = "no CRTC can drive " + where(d, c);
+      }
+      if (f == KMS_OK) {
+        out.failure = KMS_OK;
+        out.device = di;
+        out.connector = ci;
+        out.mode = (size_t)mode;
+        out.crtc_index = crtc;
+        out.crtc_id = d.crtcs[(size_t)crtc];
+        return out;
+      }
+      if (worst == KMS_OK || rank(f) < rank(worst)) {
+        worst = f;
+        worst_message = m;
+      }
+    }
+  }
+  if (worst != KMS_OK) {
+    out.failure = worst;
+    out.message = worst_message;
+    return out;
+  }
+
+  for (const kms_device_t &d : devices)
+    if (d.open_errno == EACCES || d.open_errno == EPERM) {
+      out.failure = KMS_NO_PERMISSION;
+      out.message = "not allowed to open " + d.path + " (" + strerror(d.open_errno) +
+                    "); add the user to the video group (sudo usermod -aG video $USER)"
+                    " and log in again";
+      return out;
+    }
+  for (const kms_device_t &d : devices)
+    if (d.open_errno != 0) {
+      out.failure = KMS_OPEN_FAILED;
+      out.message = "cannot open " + d.path + ": " + strerror(d.open_errno);
+      return out;
+    }
+  out.failure = devices.empty() ? KMS_NO_DEVICE : KMS_NO_DISPLAY;
+  out.message = devices.empty() ? "no display connected (no DRM device in /dev/dri)"
+                                : "no display connected (no screen on " + list_paths(devices) + ")";
+  return out;
+}
+
+std::vector<int> kms_card_numbers(const std::vector<std::string> &names) {
+  std::vector<int> out;
+  for (const std::string &n : names) {
+    if (n.size() < 5 || n.size() > 8 || n.compare(0, 4, "card") != 0) continue;
+    bool digits = true;
+    for (size_t i = 4; i < n.size(); i++)
+      if (n[i] < '0' || n[i] > '9') digits = false;
+    if (digits) out.push_back(atoi(n.c_str() + 4));
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::string kms_connector_name(uint32_t type, uint32_t type_id) {
+  const size_t n = sizeof connector_types / sizeof connector_types[0];
+  std::string name = type < n ? connector_types[type] : "Unknown" + std::to_string(type);
+  return name + "-" + std::to_string(type_id);
+}
+
+kms_placement_t kms_place(uint32_t mode_width, uint32_t mode_height, int x, int y, int width,
+                          int height) {
+  kms_placement_t p{false, false, x, y, width, height};
+  int64_t mw = mode_width, mh = mode_height;
+  p.fits = width > 0 && height > 0 && x >= 0 && y >= 0 && (int64_t)x + width <= mw &&
+           (int64_t)y + height <= mh;
+  p.full_screen = p.fits && x == 0 && y == 0 && width == mw && height == mh;
+  return p;
+}
+
+// DRM fourcc codes (drm_fourcc.h), spelled out so that this file needs no
+// kernel header.
+#define KMS_FOURCC(a, b, c, d) \
+  ((uint32_t)(a) | ((uint32_t)(b) << 8) | ((uint32_t)(c) << 16) | ((uint32_t)(d) << 24))
+
+uint32_t kms_scanout_format(uint32_t visual) {
+  const uint32_t argb = KMS_FOURCC('A', 'R', '2', '4'), xrgb = KMS_FOURCC('X', 'R', '2', '4');
+  const uint32_t abgr = KMS_FOURCC('A', 'B', '2', '4'), xbgr = KMS_FOURCC('X', 'B', '2', '4');
+  if (visual == argb || visual == xrgb) return xrgb;
+  if (visual == abgr || visual == xbgr) return xbgr;
+  return 0;
+}
+
+int kms_pick_plane(const std::vector<kms_plane_t> &planes, int crtc_index, uint32_t crtc_id,
+                   uint32_t format) {
+  if (crtc_index < 0 || crtc_index >= 32) return -1;
+  for (size_t i = 0; i < planes.size(); i++) {
+    const kms_plane_t &p = planes[i];
+    if (!(p.possible_crtcs & (1u << crtc_index))) continue;
+    if (p.crtc_id != 0 && p.crtc_id != crtc_id) continue;
+    if (std::find(p.formats.begin(), p.formats.end(), format) == p.formats.end()) continue;
+    return (int)i;
+  }
+  return -1;
+}
+
+bool kms_escape_pressed(const unsigned char *bytes, size_t count) {
+  size_t i = 0;
+  while (i < count) {
+    if (bytes[i] != 0x1b) {
+      i++;
+      continue;
+    }
+    if (i + 1 == count) return true;  // ESC alone at the end: the Escape key
+    unsigned char next = bytes[i + 1];
+    if (next == 0x1b) {  // the first of two: the second decides
+      i++;
+      continue;
+    }
+    i += 2;
+    if (next == '[') {  // control sequence: parameters, then one final byte
+      while (i < count && !(bytes[i] >= 0x40 && bytes[i] <= 0x7e)) i++;
+      i++;
+    } else if (next == 'O') {  // F1 to F4 and keypad: one more byte
+      i++;
+    }
+    // any other byte after ESC is Alt with that key
+  }
+  return false;
+}
+
+std::string kms_msg_window_does_not_fit(const kms_placement_t &p, uint32_t mode_width,
+                                        uint32_t mode_height) {
+  char s[200];
+  snprintf(s, sizeof s,
+           "the window (%dx%d at %d,%d) does not fit the %ux%u screen;"
+           " ask for a smaller KVO_WINDOWSIZE or KVO_OVERSCAN",
+           p.width, p.height, p.x, p.y, mode_width, mode_height);
+  return s;
+}
+
+std::string kms_msg_no_plane(const std::string &connector, int width, int height,
+                             uint32_t mode_width, uint32_t mode_height) {
+  char s[240];
+  snprintf(s, sizeof s,
+           "%s has no overlay plane to show a %dx%d window on the %ux%u screen;"
+           " unset KVO_WINDOWSIZE and KVO_OVERSCAN to run full screen",
+           connector.c_str(), width, height, mode_width, mode_height);
+  return s;
+}
+
+std::string kms_msg_format(uint32_t visual) {
+  char s[160];
+  char code[5];
+  for (int i = 0; i < 4; i++) {
+    char ch = (char)((visual >> (8 * i)) & 0xff);
+    code[i] = (ch >= 0x20 && ch < 0x7f) ? ch : '?';
+  }
+  code[4] = '\0';
+  snprintf(s, sizeof s, "the EGL configuration's pixel format %s (0x%08x) cannot be shown on the screen",
+           code, visual);
+  return s;
+}
+
+std::string kms_msg_system_call(const char *what, const std::string &where, int err) {
+  return std::string(what) + " failed on " + where + ": " + strerror(err);
+}
