@@ -106,9 +106,11 @@ void install_restore(void) {
 }
 
 // Keys without line editing or echo, so that Escape arrives at once and typed
-// keys do not scribble on the console; Ctrl+C still raises SIGINT.
+// keys do not scribble on the console; Ctrl+C still raises SIGINT. Only in
+// the terminal's foreground: a background job would be stopped (SIGTTOU).
 void console_raw(void) {
-  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &S.tty_saved) != 0) return;
+  if (!isatty(STDIN_FILENO) || tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  if (tcgetattr(STDIN_FILENO, &S.tty_saved) != 0) return;
   struct termios raw = S.tty_saved;
   raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
   raw.c_cc[VMIN] = 0;
