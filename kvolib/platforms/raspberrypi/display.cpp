@@ -45,17 +45,18 @@ void kvo_window_geometry(uint32_t dw, uint32_t dh) {
     return;
   }
   int mx = 0, my = 0;
-  if (kvo_screen_overscanx >= 1) mx = (int)((float)dw * ((float)kvo_screen_overscanx / 1000.0f));
-  if (kvo_screen_overscany >= 1) my = (int)((float)dh * ((float)kvo_screen_overscany / 1000.0f));
-  // Margins of half the display or more would leave no window at all.
-  if (2 * mx >= (int)dw) {
+  // Margins of half the display (500 thousandths) or more would leave no
+  // window at all. Decided on the value itself: on an odd-sized display the
+  // truncated margins of 500 still leave one pixel, and huge values would
+  // overflow the margin's arithmetic.
+  if (kvo_screen_overscanx >= 500)
     fprintf(stderr, "kvodemo: horizontal overscan %d leaves no window; ignored\n", kvo_screen_overscanx);
-    mx = 0;
-  }
-  if (2 * my >= (int)dh) {
+  else if (kvo_screen_overscanx >= 1)
+    mx = (int)((float)dw * ((float)kvo_screen_overscanx / 1000.0f));
+  if (kvo_screen_overscany >= 500)
     fprintf(stderr, "kvodemo: vertical overscan %d leaves no window; ignored\n", kvo_screen_overscany);
-    my = 0;
-  }
+  else if (kvo_screen_overscany >= 1)
+    my = (int)((float)dh * ((float)kvo_screen_overscany / 1000.0f));
   egl_x1 = mx;
   egl_y1 = my;
   egl_width = (int)dw - 2 * mx;
