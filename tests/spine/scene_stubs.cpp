@@ -1,0 +1,57 @@
+#include "scene_stubs.h"
+
+#include "boxanim.h"
+#include "capture.h"
+#include "demo.h"
+#include "playxm.h"
+
+std::vector<SceneCall> scene_calls;
+
+static void Record(const char *what, const char *scene) {
+  scene_calls.push_back({what, scene, kvo_sprites, xmtrack, xmrow});
+}
+
+std::vector<std::string> Created() {
+  std::vector<std::string> names;
+  for (const SceneCall &c : scene_calls)
+    if (c.what == "create") names.push_back(c.scene);
+  return names;
+}
+
+#define SCENE(name)                                        \
+  void name##_create(void) { Record("create", #name); }    \
+  void name##_update(void) { Record("update", #name); }
+
+SCENE(black)
+SCENE(fade)
+SCENE(hello)
+SCENE(jojo)
+SCENE(knock)
+SCENE(beat1)
+SCENE(beat2)
+SCENE(beat3)
+SCENE(lead1)
+SCENE(lead2)
+SCENE(heart)
+SCENE(cred1)
+SCENE(cred2)
+SCENE(cred3)
+SCENE(hal1)
+SCENE(hal2)
+
+void extrareset(void) { Record("extrareset", ""); }
+int playxm(void) {
+  Record("playxm", "");
+  return 0;
+}
+int xmupdate(void) {
+  Record("xmupdate", "");
+  return 0;
+}
+
+// Not capturing: the show runs on the real clock.
+void capture_setup(void) {}
+void capture_audio_before(void) {}
+void capture_audio_after(void) {}
+
+const kvo_frame_t demotileset[DEMO_TILESET_ROWS] = {};
