@@ -1,0 +1,491 @@
+#!/usr/bin/env python3
+"""Composes the demo's fourteen scene files and writes their text form to
+data/<name>.txt (the build turns each into data/<name>.dat with `boxart build`).
+
+Run from anywhere: python3 tools/boxart/compose_scenes.py
+Edit the compositions here, not in data/*.txt, and run it again; then look at
+them with `boxart render` (see tools/boxart/render_scenes.sh).
+
+Placement works on the centre of a sprite's drawn picture: `put` turns a
+centre into the sprite position the renderer expects (the top-left corner of
+the untrimmed source picture), using the atlas rows of demo/demotileset.cpp.
+"""
+import math
+import os
+import re
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+W, H = 640, 360
+
+
+def read_frames():
+    rows = {}
+    pat = re.compile(r'\{\s*1,\s*1,\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+),\s*"([^"]+)"')
+    with open(os.path.join(ROOT, "demo", "demotileset.cpp")) as f:
+        for m in pat.finditer(f.read()):
+            _, _, xo, yo, w, h = (int(v) for v in m.groups()[:6])
+            rows[m.group(7)] = (xo, yo, w, h)
+    if len(rows) != 72:
+        sys.exit("compose_scenes: expected 72 atlas rows in demo/demotileset.cpp, found %d" % len(rows))
+    return rows
+
+
+FRAMES = read_frames()
+
+
+def num(v, digits=3):
+    s = ("%.*f" % (digits, v)).rstrip("0").rstrip(".")
+    return "0" if s in ("-0", "") else s
+
+
+class Scene:
+    def __init__(self, name, about):
+        self.name = name
+        self.lines = ["# %s" % line if line else "#" for line in about.strip().split("\n")]
+        self.lines.append("# Written by tools/boxart/compose_scenes.py: change the composition there.")
+        self.lines.append("")
+        self.frame = None
+        self.count = 0
+
+    def comment(self, text):
+        self.lines.append("")
+        self.lines.append("# " + text)
+
+    def put(self, frame, cx, cy, scale=1.0, rot=0.0, spin=0, mode=None, home=None, base=None,
+            timing=0):
+        """One sprite whose picture is centred on (cx, cy)."""
+        xo, yo, w, h = FRAMES[frame]
+        k = scale
+        if mode == "pulse":
+            base = scale if base is None else base
+            k = base + 0.25  # centred at the middle of its swing
+            scale = base
+        if rot != 0 or spin != 0:
+            # rotated quads turn about (hw + xoffset - 1, hh + yoffset - 1)
+            x = cx - k * ((w >> 1) + xo - 1)
+            y = cy - k * ((h >> 1) + yo - 1)
+        else:
+            x = cx - k * (xo + w / 2.0)
+            y = cy - k * (yo + h / 2.0)
+        x, y = int(round(x)), int(round(y))
+        if frame != self.frame:
+            self.lines.append("frame " + frame)
+            self.frame = frame
+        s = "sprite %d %d" % (x, y)
+        if scale != 1.0:
+            s += " scale=" + num(scale)
+        if rot != 0:
+            s += " rot=" + num(rot, 1)
+        if spin:
+            s += " spin=%d" % spin
+        if mode:
+            s += " mode=" + mode
+        if home is not None:
+            s += " home=%d,%d" % home
+        if mode == "pulse":
+            if base != scale:
+                s += " base=" + num(base)
+            if timing:
+                s += " timing=%d" % timing
+        self.lines.append(s)
+        self.count += 1
+        return (x, y)
+
+    def write(self):
+        path = os.path.join(ROOT, "data", self.name + ".txt")
+        with open(path, "w") as f:
+            f.write("\n".join(self.lines).rstrip() + "\n")
+        print("%-12s %4d sprites -> %s" % (self.name, self.count, os.path.relpath(path, ROOT)))
+
+
+# ---- a 5 x 7 pixel font for spelling names with boxes ----
+
+GLYPHS = {
+    "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "D": ["####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."],
+    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
+    "F": ["#####", "#....", "#....", "####.", "#....", "#....", "#...."],
+    "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "I": [".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."],
+    "K": ["#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"],
+    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
+    "N": ["#...#", "##..#", "##..#", "#.#.#", "#..##", "#..##", "#...#"],
+    "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
+    "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
+    "V": ["#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."],
+    "Y": ["#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."],
+    "Z": ["#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"],
+}
+
+
+def text_pixels(text, cx, cy, cell, gap_cols=1):
+    """Centres of the lit pixels of text: (letter index, column, row, x, y)."""
+    cols = len(text) * 5 + (len(text) - 1) * gap_cols
+    left = cx - cols * cell / 2.0 + cell / 2.0
+    top = cy - 7 * cell / 2.0 + cell / 2.0
+    out = []
+    for li, ch in enumerate(text):
+        g = GLYPHS[ch]
+        for r in range(7):
+            for c in range(5):
+                if g[r][c] == "#":
+                    col = li * (5 + gap_cols) + c
+                    out.append((li, c, r, left + col * cell, top + r * cell))
+    return out
+
+
+def golden_spiral(n, c, cx, cy, squash=1.0):
+    """Sunflower points: point i at radius c*sqrt(i), golden angle apart."""
+    ga = math.pi * (3 - math.sqrt(5))
+    return [(cx + c * math.sqrt(i + 0.5) * math.cos(i * ga),
+             cy + squash * c * math.sqrt(i + 0.5) * math.sin(i * ga)) for i in range(n)]
+
+
+# ---- the scenes ----
+
+def hello2():
+    s = Scene("hello2", """
+Opening picture ("fade"): shown from the first tic while the screen climbs
+from black to near white. HELLO in pixel letters of soft coloured boxes that
+tremble (jitter), two big suns turning behind it, stars spinning around.""")
+    s.comment("two large blue suns behind the word, turning slowly")
+    s.put("bluesun0.png", 110, 180, 2.4, rot=10, spin=1)
+    s.put("bluesun1.png", 530, 180, 2.4, rot=-20, spin=-1)
+    s.comment("HELLO: one colour a letter, every pixel trembling")
+    colours = ["orange0.png", "blue0.png", "green0.png", "blue0.png", "orange0.png"]
+    for li, c, r, x, y in text_pixels("HELLO", 320, 180, 20):
+        s.put(colours[li], x, y, 0.185, mode="jitter")
+    s.comment("stars, spinning both ways")
+    stars = [("star1.png", 60, 56, 1.0, 3), ("smallstar0.png", 590, 50, 1.6, -4),
+             ("cyanstar0.png", 44, 306, 1.6, 3), ("star1.png", 596, 308, 0.9, -3),
+             ("32star001.png", 230, 48, 1.0, 2), ("32star001.png", 420, 316, 1.1, -3),
+             ("smallstar0.png", 300, 320, 1.2, 5), ("cyanstar0.png", 350, 38, 1.3, -5),
+             ("smallstar1.png", 470, 60, 1.4, 6), ("smallstar1.png", 160, 300, 1.4, -6)]
+    for f, x, y, k, spin in stars:
+        s.put(f, x, y, k, rot=spin, spin=spin)
+    s.write()
+
+
+def jojo2():
+    s = Scene("jojo2", """
+"jojo" (white): the first twenty sprites stay shown - the petals of a
+sunflower; from the twenty-first on, one sprite more appears on every row of
+the song: the seeds, small stamps in rainbow spirals, growing from the middle
+outwards until they meet the petals, 172 over the scene's three patterns.""")
+    s.comment("the twenty always shown: petals around the flower head")
+    for i in range(20):
+        a = i * 2 * math.pi / 20
+        x = 320 + 166 * math.cos(a)
+        y = 180 + 150 * math.sin(a)
+        # star points every 72 degrees: turn one of them outwards
+        s.put("star1.png", x, y, 1.15, rot=math.degrees(a) + 90.5)
+    s.comment("the seeds, one a row, from the centre outwards: gold, orange, red, blue")
+    pts = golden_spiral(172, 10.4, 320, 180, squash=0.9)
+    for i, (x, y) in enumerate(pts):
+        t = math.sqrt(i + 0.5) / math.sqrt(172)
+        if t < 0.32:
+            s.put("smallstar0.png", x, y, 1.0 + 0.3 * t, rot=(i * 37) % 72 + 0.5)
+        elif t < 0.55:
+            s.put("brightorange0.png", x, y, 0.95, rot=(i * 23) % 90 + 0.5)
+        elif t < 0.78:
+            s.put("ball0.png", x, y, 0.16)
+        else:
+            s.put("ball1.png", x, y, 0.17)
+    s.write()
+
+
+def knock2():
+    s = Scene("knock2", """
+"knock" (white): the scene shows the first 4, then 8, 16 and 32 sprites as
+the row count rises. A quilt that grows outward from the middle: a 2 x 2
+block, a 4 x 2 band, a 4 x 4 square, then the full 8 x 4 quilt.""")
+    cell = 72
+    order = []
+    for i in range(8):
+        for j in range(4):
+            dx = abs(i - 3.5) - 0.5
+            dy = abs(j - 1.5) - 0.5
+            if dx == 0 and dy == 0:
+                step = 0
+            elif dx <= 1 and dy == 0:
+                step = 1
+            elif dx <= 1:
+                step = 2
+            else:
+                step = 3
+            order.append((step, i, j))
+    order.sort()
+    tiles = {0: ["red2.png"], 1: ["stamp1.png", "stamp3.png"], 2: ["blue2.png", "green2.png"],
+             3: ["stamp0.png", "stamp2.png", "stamp4.png", "stamp5.png"]}
+    for n, (step, i, j) in enumerate(order):
+        if n in (0, 4, 8, 16):
+            s.comment("step %d: sprites %d to %d" % (step + 1, n, [3, 7, 15, 31][step]))
+        x = W / 2 + (i - 3.5) * cell
+        y = H / 2 + (j - 1.5) * cell
+        choice = tiles[step]
+        f = choice[(i + j) % len(choice)]
+        if f.startswith("stamp"):
+            s.put(f, x, y, 1.72)
+        else:
+            s.put(f, x, y, 0.7)
+    s.write()
+
+
+def beattemp():
+    s = Scene("beattemp", """
+"beat1" (black): every sprite is revealed in turn, one every two rows. A
+level meter: eight columns of lit blocks, built column by column from the
+bottom - green, then orange, red at the top.""")
+    heights = [4, 6, 8, 5, 3, 2, 3, 1]
+    assert sum(heights) == 32
+    col_w, pitch = 64, 38
+    for c, hgt in enumerate(heights):
+        x = W / 2 + (c - 3.5) * col_w
+        s.comment("column %d" % (c + 1))
+        for b in range(hgt):
+            y = 330 - b * pitch
+            if b < 4:
+                s.put("green0.png", x, y, 0.36)
+            elif b < 6:
+                s.put("orange0.png", x, y, 0.36)
+            else:
+                s.put("red1.png", x, y, 0.34)
+    s.write()
+
+
+def beat2():
+    s = Scene("beat2", """
+"beat2" (black): revealed one sprite every two rows. A spiral galaxy built
+from its hot core outwards along two arms: a blue sun, then stars that grow
+smaller towards the rim.""")
+    s.put("bluesun0.png", 320, 180, 1.7)
+    s.put("flare3.png", 320, 180, 1.3)
+    for i in range(30):
+        arm = i % 2
+        t = (i // 2) / 14.0
+        ang = arm * math.pi + 0.4 + t * 1.6 * math.pi
+        r = 55 * math.exp(t * math.log(5.6))
+        x = 320 + r * math.cos(ang)
+        y = 180 + 0.58 * r * math.sin(ang)
+        if t < 0.3:
+            f, k = "cyanstar0.png", 2.3 - 1.5 * t
+        elif t < 0.7:
+            f, k = "32star001.png", 1.35 - 0.6 * t
+        else:
+            f, k = "smallstar0.png", 1.9 - 0.8 * t
+        if i in (12, 13, 22, 23):
+            f, k = "flare3.png", 0.9
+        s.put(f, x, y, k, rot=math.degrees(ang) + 0.5)
+    s.write()
+
+
+def beat3():
+    s = Scene("beat3", """
+"beat3" (white): revealed one sprite every two rows. A sunrise: seven rays
+of coloured boxes fan out from the horizon, one ray after another from the
+left, each from the sun outwards; then the sun itself comes up.""")
+    bands = [("blue0.png", 100, 0.3), ("green0.png", 148, 0.36), ("orange0.png", 200, 0.42),
+             ("red2.png", 256, 0.47)]
+    n = 7
+    for i in range(n):
+        a = math.radians(168 - i * 26)
+        s.comment("ray %d" % (i + 1))
+        for f, r, k in bands:
+            s.put(f, 320 + 1.15 * r * math.cos(a), 336 - r * math.sin(a), k,
+                  rot=90 - math.degrees(a) + 0.5)
+    s.comment("the sun")
+    s.put("smallstar0.png", 236, 300, 1.3, rot=20)
+    s.put("smallstar0.png", 404, 300, 1.3, rot=-20)
+    s.put("flare2.png", 320, 318, 2.1)
+    s.put("star1.png", 320, 318, 1.7)
+    s.write()
+
+
+def cloud(s, rnd, cx, cy, w, h):
+    """A dark cumulus of ink blots, turned every which way: small ones along
+    a flat base, bigger ones heaped higher towards the middle. Base blobs turn
+    slowly; the crown trembles."""
+    n = max(4, int(w / 30))
+    for k in range(n):
+        t = (k + 0.5) / n
+        x = cx - w / 2 + t * w
+        s.put("black0.png", x, cy + h * 0.3 + rnd.uniform(-4, 4), rnd.uniform(1.0, 1.3),
+              rot=rnd.uniform(5, 85), spin=rnd.choice([-2, -1, 1, 2]))
+    for k in range(n):
+        t = rnd.uniform(0.15, 0.85)
+        bump = math.sin(t * math.pi)
+        x = cx - w / 2 + t * w
+        y = cy + h * 0.3 - h * 0.75 * bump * rnd.uniform(0.6, 1.0)
+        s.put("black0.png", x, y, (0.9 + 1.3 * bump) * rnd.uniform(0.85, 1.1),
+              rot=rnd.uniform(5, 85), mode="jitter" if k % 2 else None,
+              spin=0 if k % 2 else rnd.choice([-1, 1]))
+
+
+def darkclouds():
+    s = Scene("darkclouds", """
+"lead1" (white): dark storm clouds - heaps of ink blots whose bases turn
+slowly and whose crowns tremble - with rain drops quivering under them.""")
+    import random
+    rnd = random.Random(11)
+    clouds = [(150, 78, 240, 90), (470, 62, 280, 100), (318, 158, 210, 80), (570, 180, 150, 60),
+              (74, 196, 140, 60)]
+    s.comment("rain first, so that the clouds hang in front of it: slanting pairs of drops")
+    rain = random.Random(3)
+    for ci, (cx, cy, w, h) in enumerate(clouds):
+        streaks = max(2, int(w / 45))
+        for k in range(streaks):
+            x = cx - w / 2 + (k + rain.uniform(0.2, 0.8)) * w / streaks
+            y = cy + h * 0.45 + rain.uniform(5, 50)
+            while y < 345:
+                for d in range(2):
+                    s.put("water1.png" if d == 0 else "water0.png", x - 6 * d, y + 22 * d,
+                          0.5 - 0.12 * d, mode="jitter")
+                x -= 24
+                y += 110 + rain.uniform(-15, 15)
+    for ci, (cx, cy, w, h) in enumerate(clouds):
+        s.comment("cloud %d" % (ci + 1))
+        cloud(s, rnd, cx, cy, w, h)
+    s.write()
+
+
+def lead2():
+    s = Scene("lead2", """
+"lead2" (white): revealed one sprite every row, 128 rows in all - the two
+patterns of the scene. A double helix drawn from left to right, a red and a
+blue strand winding round each other; near beads larger than far ones.""")
+    n = 64
+    for i in range(n):
+        t = i / (n - 1)
+        x = 28 + t * 584
+        ph = t * 3.0 * 2 * math.pi
+        ya = 180 + 115 * math.sin(ph)
+        yb = 180 - 115 * math.sin(ph)
+        da = math.cos(ph)
+        # the far bead first, so that the near one is drawn over it
+        a = ("ball0.png", x, ya, 0.2 + 0.08 * da)
+        b = ("ball1.png", x, yb, 0.2 - 0.08 * da)
+        for f, px, py, k in ((a, b) if da < 0 else (b, a)):
+            s.put(f, px, py, k)
+    s.write()
+
+
+def heart():
+    s = Scene("heart", """
+"heart" (white): a heart of red stars that beats - every star pulses, the
+beat running out from the middle - with a few sparks spinning around it.""")
+    step = 15
+    for gy in range(-9, 9):
+        for gx in range(-9, 10):
+            x, y = gx * step, gy * step
+            u, v = x / 120.0, -y / 120.0 + 0.15
+            if (u * u + v * v - 1) ** 3 - u * u * v ** 3 < 0:
+                d = math.hypot(x, y)
+                s.put("redstart0.png", 320 + x, 175 + y, 0.9, mode="pulse", timing=-int(d / 8))
+    s.comment("sparks around it, spinning")
+    for x, y, k, spin in ((150, 70, 1.6, 5), (490, 70, 1.6, -5), (120, 230, 1.2, -4),
+                          (520, 230, 1.2, 4), (220, 310, 1.0, 6), (420, 310, 1.0, -6)):
+        s.put("redstart0.png", x, y, k, rot=spin, spin=spin)
+    s.write()
+
+
+def tovrik():
+    s = Scene("tovrik", """
+"cred1" (white): TOVRIK in pixel letters of red and blue balls, each turning
+on the spot, with stars spinning above and below.""")
+    for li, c, r, x, y in text_pixels("TOVRIK", 320, 180, 17):
+        f = "ball0.png" if li % 2 == 0 else "ball1.png"
+        s.put(f, x, y, 0.17, rot=1, spin=3 if (c + r) % 2 else -3)
+    for i in range(9):
+        x = 320 + (i - 4) * 66
+        s.put("star1.png" if i % 2 == 0 else "cyanstar0.png", x, 90, 0.8 if i % 2 == 0 else 1.4,
+              rot=1, spin=4 if i % 2 else -4)
+        s.put("star1.png" if i % 2 == 1 else "cyanstar0.png", x, 270, 0.8 if i % 2 == 1 else 1.4,
+              rot=1, spin=-4 if i % 2 else 4)
+    s.write()
+
+
+def ferolin():
+    s = Scene("ferolin", """
+"cred2" (black): FEROLIN in pixel boxes, white-hot at the top and amber
+below, always shown; the last nine
+sprites, a row of blue lights under the name, light up one after another on
+every row and start again after the ninth.""")
+    for li, c, r, x, y in text_pixels("FEROLIN", 320, 160, 14):
+        s.put("white1.png" if r < 2 else "orange0.png", x, y, 0.12 if r < 2 else 0.125)
+    s.comment("the nine lights that the scene reveals in turn")
+    for i in range(9):
+        s.put("flare3.png", 320 + (i - 4) * 60, 268, 1.1)
+    s.write()
+
+
+def eyezandrel():
+    s = Scene("eyezandrel", """
+"cred3" (white): EYEZANDREL in small dark boxes that turn on the spot, under
+a pair of eyes whose pupils dart about.""")
+    for ex in (262, 378):
+        s.put("black0.png", ex, 104, 2.3, rot=1, spin=1)
+        s.put("32white002.png", ex, 104, 2.3)
+        s.put("ball1.png", ex, 104, 0.36, mode="jitter")
+    colours = [("blue1.png", 0.088), ("black5.png", 0.088)]
+    for li, c, r, x, y in text_pixels("EYEZANDREL", 320, 250, 10.5):
+        f, k = colours[li % 2]
+        s.put(f, x, y, k, rot=1, spin=2 if li % 2 else -2)
+    s.write()
+
+
+def ring(s, frame, n, rx, ry, k, spin, phase=0.0, cx=320, cy=180, rot_step=0.0):
+    for i in range(n):
+        a = phase + i * 2 * math.pi / n
+        s.put(frame, cx + rx * math.cos(a), cy + ry * math.sin(a), k, rot=1 + i * rot_step,
+              spin=spin)
+
+
+def redspin():
+    s = Scene("redspin", """
+"hal1" (white): the red eye - a glowing red ball in a dark housing - in
+rings of red boxes and stars that spin both ways.""")
+    s.put("blacksmooth0.png", 320, 180, 1.6, rot=45, spin=1)
+    s.put("ball0.png", 320, 180, 1.15)
+    s.put("flare2.png", 320, 180, 1.2, rot=1, spin=-2)
+    s.comment("inner ring: brushed red boxes")
+    ring(s, "red2.png", 12, 150, 128, 0.3, 4, rot_step=7.5)
+    s.comment("outer ring: red stars the other way")
+    ring(s, "redstart0.png", 22, 212, 160, 1.4, -6, phase=0.14, rot_step=16)
+    s.comment("corners: big brushed red boxes, half off the screen, turning slowly")
+    for x, y, spin in ((20, 20, 1), (620, 20, -1), (20, 340, -1), (620, 340, 1)):
+        s.put("red2.png", x, y, 0.8, rot=20 * spin, spin=spin)
+    s.write()
+
+
+def redspin2():
+    s = Scene("redspin2", """
+"hal2" (black): the finale - the red eye glowing on black at the heart of a
+red vortex: three spiral arms of red boxes that shrink outwards, every box
+turning, each arm the other way from its neighbour, in a ring of red stars.""")
+    s.comment("outer ring of red stars, drawn first, behind the vortex")
+    ring(s, "redstart0.png", 30, 300, 172, 1.5, 6, rot_step=13)
+    for arm in range(3):
+        s.comment("spiral arm %d" % (arm + 1))
+        for k in range(16):
+            t = k / 15.0
+            a = arm * 2 * math.pi / 3 + t * 0.95 * math.pi
+            r = 66 + t * 190
+            f = "red1.png" if k % 2 == 0 else "red2.png"
+            s.put(f, 320 + 1.1 * r * math.cos(a), 180 + 0.6 * r * math.sin(a), 0.3 - 0.18 * t,
+                  rot=math.degrees(a) + 0.5, spin=(4 + arm) * (1 if k % 2 else -1))
+    s.comment("the eye")
+    s.put("ball0.png", 320, 180, 1.1)
+    s.put("flare2.png", 320, 180, 1.6, rot=1, spin=3)
+    s.write()
+
+
+SCENES = [hello2, jojo2, knock2, beattemp, beat2, beat3, darkclouds, lead2, heart, tovrik,
+          ferolin, eyezandrel, redspin, redspin2]
+
+if __name__ == "__main__":
+    only = set(sys.argv[1:])
+    for make in SCENES:
+        if not only or make.__name__ in only:
+            make()
