@@ -1,0 +1,71 @@
+// atlas_maker: paints the 72 source pictures of demotileset, packs them and
+// writes the atlas, "out.png". Usage: atlas_maker OUT.png [SOURCES_DIR]
+// With SOURCES_DIR it also writes every untrimmed source picture there as
+// its own PNG (for looking at them one by one).
+//
+// It checks its own work and exits with 1 (no file written) when a
+// picture's opaque bounds are not its row's trimmed rectangle or the packer
+// does not reproduce demotileset row for row.
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include <lodepng.h>
+
+#include "atlas.h"
+#include "demo.h"
+
+static bool same(const kvo_frame_t &a, const kvo_frame_t &b) {
+  return a.used == b.used && a.frameset == b.frameset && a.x1 == b.x1 && a.y1 == b.y1 &&
+         a.xoffset == b.xoffset && a.yoffset == b.yoffset && a.width == b.width &&
+         a.height == b.height && strncmp(a.source_name, b.source_name, KVO_NAME_LEN) == 0 &&
+         a.source_width == b.source_width && a.source_height == b.source_height;
+}
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: %s OUT.png [SOURCES_DIR]\n", argv[0]);
+    return 2;
+  }
+  std::vector<atlas::Picture> pictures = atlas::paint_all(demotileset, DEMO_TILESET_ROWS);
+  int bad = 0;
+  for (int i = 0; i < DEMO_TILESET_ROWS; i++) {
+    const kvo_frame_t &row = demotileset[i];
+    atlas::Rect want{(int)row.xoffset, (int)row.yoffset, (int)row.width, (int)row.height};
+    atlas::Rect got = atlas::opaque_bounds(pictures[i]);
+    if (!(got == want)) {
+      fprintf(stderr, "atlas_maker: %s: opaque bounds (%d,%d %dx%d), the table says (%d,%d %dx%d)\n",
+              pictures[i].name.c_str(), got.x, got.y, got.w, got.h, want.x, want.y, want.w, want.h);
+      bad++;
+    }
+  }
+  std::vector<uint8_t> image;
+  std::vector<kvo_frame_t> rows = atlas::pack(pictures, atlas::kAtlasSize, &image);
+  if (rows.size() != DEMO_TILESET_ROWS) {
+    fprintf(stderr, "atlas_maker: the pictures do not fit into %d x %d\n", atlas::kAtlasSize, atlas::kAtlasSize);
+    return 1;
+  }
+  for (int i = 0; i < DEMO_TILESET_ROWS; i++)
+    if (!same(rows[i], demotileset[i])) {
+      fprintf(stderr, "atlas_maker: row %d: packed %s at (%u,%u %ux%u), the table has %s at (%u,%u %ux%u)\n", i,
+              rows[i].source_name, rows[i].x1, rows[i].y1, rows[i].width, rows[i].height,
+              demotileset[i].source_name, demotileset[i].x1, demotileset[i].y1, demotileset[i].width,
+              demotileset[i].height);
+      bad++;
+    }
+  if (bad) return 1;
+  unsigned err = lodepng_encode32_file(argv[1], image.data(), atlas::kAtlasSize, atlas::kAtlasSize);
+  if (err) {
+    fprintf(stderr, "atlas_maker: %s: %s\n", argv[1], lodepng_error_text(err));
+    return 1;
+  }
+  if (argc > 2) {
+    for (const atlas::Picture &p : pictures) {
+      std::string path = std::string(argv[2]) + "/" + p.name;
+      err = lodepng_encode32_file(path.c_str(), p.rgba.data(), (unsigned)p.width, (unsigned)p.height);
+      if (err) fprintf(stderr, "atlas_maker: %s: %s\n", path.c_str(), lodepng_error_text(err));
+    }
+  }
+  return 0;
+}
