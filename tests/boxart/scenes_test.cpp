@@ -97,10 +97,11 @@ TEST(SceneFileContent, HeartPulses) {
 }
 
 TEST(SceneFileContent, RedSpinsAreRedAndSpin) {
-  const int red[] = {kvo_findframe("red1.png"), kvo_findframe("red2.png"), kvo_findframe("redstart0.png")};
   for (const char *name : {"redspin", "redspin2"}) {
     SCOPED_TRACE(name);
     load_scene(name);
+    const int red[] = {kvo_findframe("red1.png"), kvo_findframe("red2.png"), kvo_findframe("redstart0.png"),
+                       kvo_findframe("ball0.png")};
     unsigned reds = 0, spinning = 0;
     for (uint32_t i = 0; i < kvo_sprites; i++) {
       reds += std::find(std::begin(red), std::end(red), (int)kvo_sprite[i].frame) != std::end(red);
