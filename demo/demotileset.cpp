@@ -1,4 +1,4 @@
-// The demo's atlas table (Part 3.3): one row per source picture of "out.png",
+// The demo's atlas table: one row per source picture of "out.png",
 // row number = frame index after the demo's single load. used = 1 and
 // frameset = 1 in every row; kvo_loadframeset overwrites frameset with the
 // index of the frameset it makes. tools/atlas packs its pictures into exactly

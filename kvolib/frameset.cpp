@@ -1,4 +1,4 @@
-// Framesets and frame lookup (Part 1.2).
+// Framesets and frame lookup.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,7 +9,7 @@
 
 // A load that would carry either pool past its capacity is refused whole,
 // before anything is decoded: one "[kvo_loadframeset] ..." line, result 0
-// (the Part's failure value), pools, counts and GL state untouched. The same
+// (the failure value of a load), pools, counts and GL state untouched. The same
 // holds for a negative row count.
 int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
                          int32_t pngsize, const void *framesetdata, int32_t frames) {

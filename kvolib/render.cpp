@@ -1,12 +1,12 @@
-// The batched sprite renderer (Part 1.4): one quad per used and visible
+// The batched sprite renderer: one quad per used and visible
 // sprite, in pool order, from the texture of frame 0's frameset, in one draw
 // call; then the buffer swap.
 //
-// The arithmetic follows the Part literally: single precision except the
+// The arithmetic is exact to the float: single precision except the
 // angle, its sine and cosine and the rotation products, which are double.
 // (Build note: a compiler that contracts a*b+c into a fused multiply-add,
 // as GCC does by default on AArch64, changes the last bit of some results;
-// compile with -ffp-contract=off for bit-exact agreement with the Part.)
+// compile with -ffp-contract=off for bit-exact quads everywhere.)
 #include <math.h>
 
 #include <GLES/gl.h>
@@ -46,14 +46,14 @@ static const kvo_frameset_t *bound_frameset(void) {
   return &kvo_frameset[fs < KVO_MAX_FRAMESETS ? fs : 0];
 }
 
-// Fills the buffers from the sprite pool (steps 1 and 3 of the Part's "per
-// frame"); returns the number of floats in the vertex buffer. Not part of
+// Fills the buffers from the sprite pool (the per-frame
+// reset and walk); returns the number of floats in the vertex buffer. Not part of
 // kvolib.h: the renderer's own step, exported for its benchmark and tests.
 uint32_t kvo_render_build(void) {
   vertexes = 0;
   texels = 0;
   const float ts = (float)bound_frameset()->size;
-  // The count never exceeds the pool (Part 1.1); the bound keeps a broken
+  // The count never exceeds the pool; the bound keeps a broken
   // count from running past the buffers.
   const uint32_t n = kvo_sprites < KVO_MAX_SPRITES ? kvo_sprites : KVO_MAX_SPRITES;
   const uint32_t frames = kvo_frames;

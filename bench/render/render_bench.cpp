@@ -1,4 +1,4 @@
-// Benchmarks of the sprite renderer (Part 1.4) with the demo's real atlas:
+// Benchmarks of the sprite renderer with the demo's real atlas:
 //  - BM_BuildUnrotated / BM_BuildRotated: the buffer build alone for 5000
 //    drawable sprites; the "per_sprite" counter is the time per sprite.
 //  - BM_Frame: whole frames (clear, build, one draw call, swap, and a

@@ -1,4 +1,4 @@
-// The demo's frame table (Part 3.3) and the atlas maker that draws its
+// The demo's frame table and the atlas maker that draws its
 // pictures and packs them into out.png (tools/atlas).
 #include <stdio.h>
 #include <string.h>
@@ -66,7 +66,7 @@ atlas::Picture Blank(const char *name, int w, int h, int inkw, int inkh) {
   return p;
 }
 
-// ---- the table itself (Part 3.3's properties) ----
+// ---- the table itself (its properties) ----
 
 TEST(DemoTileset, RowsCarryUsedAndFramesetOne) {
   for (int i = 0; i < DEMO_TILESET_ROWS; i++) {

@@ -1,5 +1,5 @@
-// Framesets, frame lookup and PNG images (Part 1.2) and the demo's load of
-// its atlas (Part 3.3), on a real GL context.
+// Framesets, frame lookup and PNG images and the demo's load of
+// its atlas, on a real GL context.
 #include <stdlib.h>
 #include <string.h>
 
@@ -324,7 +324,7 @@ TEST_F(Loading, FindFrameThirtyTwoCharacterName) {
   EXPECT_EQ(kvo_findframe("abcdefghijklmnopqrstuvwxyz012346"), -1);
 }
 
-// ---- the demo's atlas (Part 3.3) ----
+// ---- the demo's atlas ----
 
 TEST_F(Loading, DemoAtlasLoad) {
   StdoutCapture out;

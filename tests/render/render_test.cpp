@@ -1,4 +1,4 @@
-// The sprite renderer (Part 1.4): its buffers, quad arithmetic, GL state
+// The sprite renderer: its buffers, quad arithmetic, GL state
 // and swap, on a real GL context.
 #include <math.h>
 #include <string.h>
@@ -39,7 +39,7 @@ class Renderer : public testing::Test {
   }
 
   // Quad q of the last frame, checking that its six vertices and texels
-  // repeat the corners in the Part's order.
+  // repeat the corners in the renderer's order.
   static Quad QuadAt(uint32_t q) {
     const float *v = kvo_render_vertex_buffer() + q * 18;
     const float *t = kvo_render_texel_buffer() + q * 12;
@@ -75,7 +75,7 @@ void ExpectTexture(const Quad &q, double u1, double v1, double u2, double v2) {
   EXPECT_NEAR(q.v2, v2, 1e-4);
 }
 
-// ---- the Part's worked quads ----
+// ---- the worked quads ----
 
 TEST_F(Renderer, UnrotatedScaleOne) {
   Sprite(0, 100, 50, 0, 1.0f, 0.0f);

@@ -1,5 +1,5 @@
 // The atlas maker: paints the 72 source pictures of the demo's frame table
-// (Part 3.3) and packs them into one 1024 x 1024 RGBA image, "out.png".
+// and packs them into one 1024 x 1024 RGBA image, "out.png".
 // A library, so that tests/atlas can run the painter and the packer itself.
 #ifndef TOOLS_ATLAS_ATLAS_H
 #define TOOLS_ATLAS_ATLAS_H

@@ -1,4 +1,4 @@
-// The three font strips of the atlas (Part 3.3's rows 69 to 71).
+// The three font strips of the atlas (frame table rows 69 to 71).
 //
 // Glyph order and cells, for whoever spells words with them (a sprite draws
 // its whole frame, so scene files use the strips as wholes; this tells what

@@ -152,11 +152,11 @@ void ball(Layer &L, Col c) {
     float d = sd_circle(p, centre(L), r);
     float nz = sqrtf(std::max(0.0f, 1.0f - dot(q, q)));
     float diff = std::max(0.0f, (q.x * lx + q.y * ly + nz * lz) / ln);
-    float spec = powf(std::max(0.0f, (q.x * hx + q.y * hy + nz * hz) / hn), 60.0f);
+    float shine = powf(std::max(0.0f, (q.x * hx + q.y * hy + nz * hz) / hn), 60.0f);
     float rim = powf(1.0f - nz, 3.0f) * 0.35f;
     Col k = scale(c, 0.16f + 0.84f * diff);
     k = mix(k, mix(c, kWhite, 0.5f), rim * std::max(0.0f, q.y));  // bounce light below
-    *o = {k.r + spec, k.g + spec, k.b + spec};
+    *o = {k.r + shine, k.g + shine, k.b + shine};
     return cov(d);
   });
 }

@@ -1,4 +1,4 @@
-// PNG decoding glue of the platform layer (Part 1.2): LodePNG to kvo_image_t.
+// PNG decoding glue of the platform layer: LodePNG to kvo_image_t.
 #include <stdlib.h>
 #include <string.h>
 
