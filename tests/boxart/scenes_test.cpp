@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
+#include "boxtext.h"
 #include "demo.h"
 #include "fixtures.h"
 
@@ -80,6 +84,20 @@ TEST_P(SceneFiles, LoadsWithItsFramesAndFitsTheScreen) {
   if (sf.animated) {
     EXPECT_TRUE(animated) << sf.name << " has nothing that spins, jitters or pulses";
   }
+}
+
+// The built file dumps back to its text form, less comments and blank lines:
+// the text is in the canonical form and the build is up to date with it.
+TEST_P(SceneFiles, DumpsBackToItsText) {
+  const SceneFile &sf = GetParam();
+  std::ifstream dat(path_of(sf.name), std::ios::binary), txt(std::string(KVO_SOURCE_DIR) + "/data/" + sf.name + ".txt");
+  ASSERT_TRUE(dat && txt);
+  const bytes data((std::istreambuf_iterator<char>(dat)), std::istreambuf_iterator<char>());
+  std::string want;
+  for (std::string line; std::getline(txt, line);)
+    if (!line.empty() && line[0] != '#') want += line + "\n";
+  load_scene(sf.name);  // the atlas names, for dump's remarks
+  EXPECT_EQ(boxtext_dump(data.data(), data.size()), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, SceneFiles, ::testing::ValuesIn(scene_files),
