@@ -284,10 +284,11 @@ INSTANTIATE_TEST_SUITE_P(Stop, X11StopTest,
 
 // ---- start-up time ----
 
-double MedianStartUp(const EnvList &env, std::string *failure) {
+double MedianStartUp(const std::string &program, const EnvList &env, std::string *failure,
+                     const std::string &cwd = "") {
   std::vector<double> times;
   for (int i = 0; i < 5; i++) {
-    RunResult r = kvo_test::Run({kBlankApp}, env);
+    RunResult r = kvo_test::Run({program}, env, 60000, cwd);
     if (r.status != 0) {
       *failure = Describe(r);
       return -1;
@@ -301,17 +302,27 @@ double MedianStartUp(const EnvList &env, std::string *failure) {
 // From the start of the process to the end of its first frame (KVO_FRAMES=1:
 // start-up, one frame, exit), median of five runs.
 TEST_F(X11Test, StartUpToTheFirstFrame) {
-  std::string failure;
-  const double headless = MedianStartUp({{"KVO_VIDEO", "headless"}, {"KVO_FRAMES", "1"}}, &failure);
-  ASSERT_GT(headless, 0) << failure;
-  const double x11 = MedianStartUp(Env({{"KVO_FRAMES", "1"}}), &failure);
-  ASSERT_GT(x11, 0) << failure;
-  std::cout << "start-up to the first frame: headless " << (int)(headless * 1000) << " ms, x11 on Xvfb "
-            << (int)(x11 * 1000) << " ms\n";
-  RecordProperty("startup_headless_ms", (int)(headless * 1000));
-  RecordProperty("startup_x11_ms", (int)(x11 * 1000));
-  EXPECT_LT(headless, 10.0);
-  EXPECT_LT(x11, 10.0);
+  struct Measure {
+    const char *name;
+    const std::string &program;
+    EnvList env;
+  };
+  std::vector<Measure> measures = {
+      {"blank_headless", kBlankApp, {{"KVO_VIDEO", "headless"}, {"KVO_FRAMES", "1"}}},
+      {"blank_x11", kBlankApp, Env({{"KVO_FRAMES", "1"}})},
+  };
+  if (DemoBuilt()) {
+    measures.push_back({"demo_headless", kDemoApp, {{"KVO_VIDEO", "headless"}, {"KVO_FRAMES", "1"}}});
+    measures.push_back({"demo_x11", kDemoApp, Env({{"KVO_FRAMES", "1"}})});
+  }
+  for (const Measure &m : measures) {
+    std::string failure;
+    const double seconds = MedianStartUp(m.program, m.env, &failure, kRunDir);
+    ASSERT_GT(seconds, 0) << m.name << ": " << failure;
+    std::cout << "start-up to the first frame, " << m.name << ": " << (int)(seconds * 1000) << " ms\n";
+    RecordProperty(std::string("startup_ms_") + m.name, (int)(seconds * 1000));
+    EXPECT_LT(seconds, 10.0) << m.name;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // The demo's callbacks, scene switch, schedule and silent clock, with the
 // scenes, the music and the animation table replaced by recorders.
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -12,6 +16,16 @@
 #include "support.h"
 
 namespace {
+
+// The demo can end the program with exit(0) (the song back at its start);
+// inside a test that must fail the test, not pass it as a clean exit.
+bool g_in_test = false;
+void FailOnExitInsideATest() {
+  if (!g_in_test) return;
+  fputs("exit() called inside a test\n", stderr);
+  _exit(3);
+}
+const int g_exit_guard = atexit(FailOnExitInsideATest);
 
 void ResetApplication() {
   currentscene = -1;
@@ -67,8 +81,14 @@ const ScheduleCase kCases[] = {
 
 class ScheduleTest : public ::testing::TestWithParam<ScheduleCase> {
  protected:
-  void SetUp() override { ResetApplication(); }
-  void TearDown() override { ResetApplication(); }
+  void SetUp() override {
+    ResetApplication();
+    g_in_test = true;
+  }
+  void TearDown() override {
+    g_in_test = false;
+    ResetApplication();
+  }
 };
 
 TEST_P(ScheduleTest, Tics) {
@@ -106,8 +126,14 @@ INSTANTIATE_TEST_SUITE_P(Positions, ScheduleTest, ::testing::ValuesIn(kCases),
 
 class ApplicationTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetApplication(); }
-  void TearDown() override { ResetApplication(); }
+  void SetUp() override {
+    ResetApplication();
+    g_in_test = true;
+  }
+  void TearDown() override {
+    g_in_test = false;
+    ResetApplication();
+  }
 };
 
 TEST_F(ApplicationTest, TheScheduleInOrderEntersEverySceneButHello) {
