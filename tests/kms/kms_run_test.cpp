@@ -76,26 +76,22 @@ run_result run(const char *path, const char *dir) {
   return r;
 }
 
-struct program {
-  const char *name, *path;
-};
-
-const program programs[] = {
-    {"kms_blank_app", KMS_BLANK_APP},
-#ifdef KVODEMO
-    {"kvodemo", KVODEMO},
-#endif
-};
+void expect_no_display(const char *path) {
+  run_result r = run(path, KVO_RUN_DIR);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kvodemo: no display connected (no DRM device in /dev/dri)\n");
+  EXPECT_EQ(r.out, "");
+}
 
 TEST(KmsRun, NoDrmDeviceIsOneLineAndStatus1) {
   if (access("/dev/dri", F_OK) == 0) GTEST_SKIP() << "this machine has /dev/dri";
-  for (const program &p : programs) {
-    SCOPED_TRACE(p.name);
-    run_result r = run(p.path, KVO_RUN_DIR);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "kvodemo: no display connected (no DRM device in /dev/dri)\n");
-    EXPECT_EQ(r.out, "");
-  }
+  expect_no_display(KMS_BLANK_APP);
+}
+
+TEST(KmsRun, DemoWithoutDrmDeviceIsOneLineAndStatus1) {
+  if (access("/dev/dri", F_OK) == 0) GTEST_SKIP() << "this machine has /dev/dri";
+  if (access(KVODEMO, X_OK) != 0) GTEST_SKIP() << KVODEMO << " is not built";
+  expect_no_display(KVODEMO);
 }
 
 }  // namespace
