@@ -1,6 +1,7 @@
 // Start-up configuration, the letterboxed viewport and the per-frame clear.
 #include <GLES/gl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -57,6 +58,13 @@ void kvo_init(void) {
 }
 
 void kvo_setviewport(void) {
+  // A virtual screen needs both sides: one without height would scale
+  // everything into nothing, so draw in window pixels instead.
+  if (kvo_fixed_width > 0 && kvo_fixed_height <= 0) {
+    fprintf(stderr, "kvolib: virtual screen %dx%d has no height; drawing in window pixels\n",
+            kvo_fixed_width, kvo_fixed_height);
+    kvo_fixed_width = 0;
+  }
   const int sw = kvo_screen_width, sh = kvo_screen_height;
   const int fw = kvo_fixed_width, fh = kvo_fixed_height;
   if (fw <= 0) {

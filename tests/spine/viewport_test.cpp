@@ -41,6 +41,7 @@ const ViewportCase kCases[] = {
     {"W1366x768BarOfAThirdTruncated", "1366x768", nullptr, {0, 0, 1366, 768}, true, 640, 360},
     {"Resolution320x180", "1000x360", "320x180", {180, 0, 640, 360}, true, 320, 180},
     {"Resolution0x0DrawsInWindowPixels", "1000x360", "0x0", {0, 0, 1000, 360}, false, 1000, 360},
+    {"Resolution320x0DrawsInWindowPixels", "1000x360", "320x0", {0, 0, 1000, 360}, false, 1000, 360},
 };
 
 void ExpectOrtho(const float *m, float w, float h) {
