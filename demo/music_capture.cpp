@@ -1,0 +1,92 @@
+// The capture driver: libmikmod's software mixer writing into memory, as
+// many stereo sample frames per update as were asked for, no more.
+#include <string.h>
+
+#include <vector>
+
+#include "music_capture.h"
+#include "music_drivers.h"
+#include "playxm.h"
+
+namespace {
+
+bool requested;                 // xmcapture_begin was called
+uint32_t pending;               // frames the next update mixes
+bool mixed;                     // the update for the last request ran
+std::vector<int16_t> samples;   // interleaved, 2 per frame
+
+BOOL capture_present(void) { return 1; }
+
+int capture_init(void) {
+  music_force_format();
+  return VC_Init();
+}
+
+void capture_update(void) {
+  if (mixed) return;  // one update per request
+  samples.assign((size_t)pending * 2, 0);
+  if (pending) VC_WriteBytes((SBYTE *)samples.data(), (ULONG)pending * 4);
+  mixed = true;
+}
+
+}  // namespace
+
+MDRIVER music_capture_driver = {
+    nullptr,
+    "kvo capture",
+    "kvo capture driver v1.0",
+    0,
+    255,
+    "kvocapture",
+    "",
+    nullptr,
+    capture_present,
+    VC_SampleLoad,
+    VC_SampleUnload,
+    VC_SampleSpace,
+    VC_SampleLength,
+    capture_init,
+    VC_Exit,
+    nullptr,
+    VC_SetNumVoices,
+    VC_PlayStart,
+    VC_PlayStop,
+    capture_update,
+    nullptr,
+    VC_VoiceSetVolume,
+    VC_VoiceGetVolume,
+    VC_VoiceSetFrequency,
+    VC_VoiceGetFrequency,
+    VC_VoiceSetPanning,
+    VC_VoiceGetPanning,
+    VC_VoicePlay,
+    VC_VoiceStop,
+    VC_VoiceStopped,
+    VC_VoiceGetPosition,
+    VC_VoiceRealVolume,
+};
+
+int music_capture_requested(void) { return requested ? 1 : 0; }
+
+void xmcapture_begin(void) { requested = true; }
+
+void xmcapture_request(uint32_t sample_frames) {
+  pending = sample_frames;
+  mixed = false;
+}
+
+const int16_t *xmcapture_samples(uint32_t *sample_frames) {
+  if (!mixed) {
+    // No update mixed for this request: the song is over or never began.
+    samples.assign((size_t)pending * 2, 0);
+    mixed = true;
+  }
+  if (sample_frames) *sample_frames = (uint32_t)(samples.size() / 2);
+  return samples.data();
+}
+
+int xmfinished(void) {
+  if (!xmplaying) return 0;
+  if (!module) return 1;
+  return Player_Active() ? 0 : 1;
+}

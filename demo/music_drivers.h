@@ -1,0 +1,25 @@
+// The music's own libmikmod drivers, used by playxm (music_clock.cpp,
+// music_capture.cpp).
+#ifndef DEMO_MUSIC_DRIVERS_H
+#define DEMO_MUSIC_DRIVERS_H
+
+#include <mikmod.h>
+
+// Mixes into nothing, at the pace of CLOCK_MONOTONIC: every update mixes
+// the sample frames due (44100 Hz, stereo, 16-bit) since the last one and
+// throws them away, so that the song advances as it would with sound.
+extern MDRIVER music_clock_driver;
+
+// Mixes exactly the frames asked for with xmcapture_request into memory.
+extern MDRIVER music_capture_driver;
+
+// Nonzero after xmcapture_begin().
+int music_capture_requested(void);
+
+// Registers drv (once) and initialises libmikmod with it; 0 on success.
+int music_init_with(MDRIVER *drv);
+
+// The mixing format both drivers insist on.
+void music_force_format(void);
+
+#endif

@@ -1,0 +1,103 @@
+// Music playback (Part 5.1). The libmikmod calls, in their order:
+// MikMod_RegisterAllDrivers, MikMod_RegisterAllLoaders, the software-music
+// bit of md_mode, MikMod_Init, Player_Load, Player_Start; then per frame
+// Player_Active, MikMod_Update and the module's sngpos and patpos.
+//
+// Without a usable sound device (MikMod_Init fails, or its autodetection
+// settles on the "nosound" driver, which succeeds but never mixes and so
+// never advances the song) the message is written and the song is played on
+// our clock driver: silently, at the pace of the monotonic clock. Without a
+// module, the position comes from the application's silent clock.
+#include "playxm.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "demo.h"
+#include "music_drivers.h"
+
+// The sound-off build's clock (app.cpp): one step of xmrow/xmtrack.
+extern void silentclock(void);
+
+int xmplaying = 0;
+MODULE *module = nullptr;
+
+namespace {
+
+// MikMod_Init with standard error sent to /dev/null for the call: the audio
+// libraries under libmikmod's drivers (ALSA, SDL, PulseAudio) print their
+// own complaints when they find no device, and the only line the music
+// writes is its own.
+BOOL init_default_driver_quietly(void) {
+  fflush(stderr);
+  const int saved = dup(2);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, 2);
+  char params[] = "";
+  const BOOL failed = MikMod_Init(params);
+  fflush(stderr);
+  if (saved >= 0) {
+    dup2(saved, 2);
+    close(saved);
+  }
+  if (null >= 0) close(null);
+  return failed;
+}
+
+// The "nosound" driver accepts everything and mixes nothing: the song would
+// stand still at its first row. It counts as no sound device.
+bool on_nosound_driver(void) {
+  return md_driver == &drv_nos ||
+         (md_driver && md_driver->Alias && strcmp(md_driver->Alias, drv_nos.Alias) == 0);
+}
+
+}  // namespace
+
+int playxm(void) {
+  if (xmplaying) return 0;
+  xmplaying = 1;
+
+  MikMod_RegisterAllDrivers();
+  MikMod_RegisterAllLoaders();
+  md_mode |= DMODE_SOFT_MUSIC;
+
+  int result = 0;
+  if (music_capture_requested()) {
+    if (music_init_with(&music_capture_driver) != 0) return -1;
+  } else {
+    BOOL failed = init_default_driver_quietly();
+    if (!failed && on_nosound_driver()) {
+      MikMod_Exit();
+      failed = 1;
+    }
+    if (failed) {
+      fputs("Failed to load mikmod drivers.\n", stderr);
+      result = -1;
+      if (music_init_with(&music_clock_driver) != 0) return -1;
+    }
+  }
+
+  char filename[] = "aac.xm";
+  module = Player_Load(filename, 64, 0);
+  if (module) {
+    Player_Start(module);
+  } else {
+    // As in the sound-off build: the first step gives track 0, row 0.
+    xmtrack = -1;
+    xmrow = 128;
+  }
+  return result;
+}
+
+int xmupdate(void) {
+  if (!module) {
+    if (xmplaying) silentclock();
+    return 0;
+  }
+  if (Player_Active()) MikMod_Update();
+  xmrow = module->patpos;
+  xmtrack = module->sngpos;
+  return 0;
+}
