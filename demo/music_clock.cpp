@@ -16,16 +16,23 @@ const uint64_t kRate = 44100;
 const uint32_t kChunkFrames = 4096;
 
 SBYTE scratch[kChunkFrames * 4];
-uint64_t start_ns;
+timespec start;
 uint64_t frames_mixed;
 
-uint64_t now_ns(void) {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (uint64_t)ts.tv_sec * 1000000000ull + (uint64_t)ts.tv_nsec;
+// Frames due since the start: whole seconds and the rest apart, so that the
+// count cannot overflow however long the program runs.
+uint64_t frames_due(void) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  int64_t sec = (int64_t)now.tv_sec - (int64_t)start.tv_sec;
+  int64_t nsec = (int64_t)now.tv_nsec - (int64_t)start.tv_nsec;
+  if (nsec < 0) {
+    nsec += 1000000000;
+    sec--;
+  }
+  if (sec < 0) return 0;
+  return (uint64_t)sec * kRate + (uint64_t)nsec * kRate / 1000000000ull;
 }
-
-uint64_t frames_due(void) { return (now_ns() - start_ns) * kRate / 1000000000ull; }
 
 BOOL clock_present(void) { return 1; }
 
@@ -35,7 +42,7 @@ int clock_init(void) {
 }
 
 int clock_play_start(void) {
-  start_ns = now_ns();
+  clock_gettime(CLOCK_MONOTONIC, &start);
   frames_mixed = 0;
   return VC_PlayStart();
 }

@@ -3,11 +3,16 @@
 // bit of md_mode, MikMod_Init, Player_Load, Player_Start; then per frame
 // Player_Active, MikMod_Update and the module's sngpos and patpos.
 //
-// Without a usable sound device (MikMod_Init fails, or its autodetection
-// settles on the "nosound" driver, which succeeds but never mixes and so
-// never advances the song) the message is written and the song is played on
-// our clock driver: silently, at the pace of the monotonic clock. Without a
-// module, the position comes from the application's silent clock.
+// Without a usable sound device the message is written and the song is
+// played on our clock driver instead: silently, at the pace of the monotonic
+// clock. "Without a usable device" is either of what MikMod_Init("") does on
+// a machine with no sound: it fails (autodetection takes the first driver
+// that says it is present, here SDL or PulseAudio, and its set-up fails), or
+// it settles on libmikmod's "nosound" driver and succeeds. The nosound driver
+// mixes a fixed 8192 frames (186 ms of song) per MikMod_Update, whatever the
+// time, so the song would race through at many times its pace; it counts as
+// a failed set-up. Without a module, the position comes from the
+// application's silent clock.
 #include "playxm.h"
 
 #include <fcntl.h>
@@ -46,11 +51,17 @@ BOOL init_default_driver_quietly(void) {
   return failed;
 }
 
-// The "nosound" driver accepts everything and mixes nothing: the song would
-// stand still at its first row. It counts as no sound device.
+// The "nosound" driver: no sound device, and no pace either (see above).
 bool on_nosound_driver(void) {
   return md_driver == &drv_nos ||
          (md_driver && md_driver->Alias && strcmp(md_driver->Alias, drv_nos.Alias) == 0);
+}
+
+// No module: the silent clock takes over, and as in the sound-off build its
+// first step gives track 0, row 0.
+void hand_over_to_silent_clock(void) {
+  xmtrack = -1;
+  xmrow = 128;
 }
 
 }  // namespace
@@ -65,7 +76,10 @@ int playxm(void) {
 
   int result = 0;
   if (music_capture_requested()) {
-    if (music_init_with(&music_capture_driver) != 0) return -1;
+    if (music_init_with(&music_capture_driver) != 0) {
+      hand_over_to_silent_clock();
+      return -1;
+    }
   } else {
     BOOL failed = init_default_driver_quietly();
     if (!failed && on_nosound_driver()) {
@@ -75,7 +89,10 @@ int playxm(void) {
     if (failed) {
       fputs("Failed to load mikmod drivers.\n", stderr);
       result = -1;
-      if (music_init_with(&music_clock_driver) != 0) return -1;
+      if (music_init_with(&music_clock_driver) != 0) {
+        hand_over_to_silent_clock();
+        return -1;
+      }
     }
   }
 
@@ -84,9 +101,7 @@ int playxm(void) {
   if (module) {
     Player_Start(module);
   } else {
-    // As in the sound-off build: the first step gives track 0, row 0.
-    xmtrack = -1;
-    xmrow = 128;
+    hand_over_to_silent_clock();
   }
   return result;
 }

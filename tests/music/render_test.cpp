@@ -1,0 +1,270 @@
+// The song rendered to PCM through libmikmod by the capture driver, as the
+// "record the show" mode does it: exact request sizes, positions that match
+// the frames mixed, an end, determinism, sane loudness per position, the
+// knocks of position 5 as onsets at rows 27, 29, 42 and 44, and the CPU
+// cost of mixing.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "music_capture.h"
+#include "playxm.h"
+#include "support.h"
+
+namespace {
+
+const int kPositions = 24;
+const uint64_t kFramesPerPosition = 64ull * kFramesPerRow;
+const uint64_t kSongFrames = kPositions * kFramesPerPosition;  // 184.32 s
+
+struct Render {
+  std::vector<int16_t> pcm;     // interleaved stereo, up to the end
+  uint64_t frames = 0;          // frames mixed when xmfinished() first said so
+  int position_errors = 0;      // requests after which the row was not the one mixed
+  int size_errors = 0;          // requests answered with another count
+  int nonzero_after_end = 0;    // nonzero samples in requests after the end
+  int max_track = 0;
+  double cpu_seconds = 0;
+  uint64_t hash = 1469598103934665603ull;
+};
+
+double cpu_now() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return (double)ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// The whole song, in requests of varied sizes (a 60 fps frame's 735 or 736
+// frames, one tick, one frame, a tenth of a second, none at all).
+Render render_song() {
+  Render r;
+  xmcapture_begin();
+  playxm();
+  if (!module) return r;
+  static const uint32_t sizes[] = {735, 735, 736, 882, 1, 4410, 0, 735, 2000, 735};
+  size_t i = 0;
+  uint64_t mixed = 0;
+  const double cpu0 = cpu_now();
+  while (!xmfinished() && mixed < kSongFrames + 10 * 44100) {
+    const uint32_t want = sizes[i++ % (sizeof sizes / sizeof sizes[0])];
+    xmcapture_request(want);
+    xmupdate();
+    uint32_t got = 0;
+    const int16_t *s = xmcapture_samples(&got);
+    if (got != want) r.size_errors++;
+    r.pcm.insert(r.pcm.end(), s, s + 2 * (size_t)got);
+    mixed += got;
+    r.max_track = std::max(r.max_track, xmtrack);
+    // The row reported is the one that the last frame mixed belongs to.
+    if (mixed > 0 && xmtrack < kPositions) {
+      const int64_t due = (int64_t)((mixed - 1) / kFramesPerRow);
+      if (xmtrack * 64 + xmrow != due) r.position_errors++;
+    }
+  }
+  r.cpu_seconds = cpu_now() - cpu0;
+  r.frames = mixed;
+  for (int k = 0; k < 5; k++) {
+    xmcapture_request(735);
+    xmupdate();
+    uint32_t got = 0;
+    const int16_t *s = xmcapture_samples(&got);
+    if (got != 735) r.size_errors++;
+    for (uint32_t j = 0; j < 2 * got; j++)
+      if (s[j]) r.nonzero_after_end++;
+  }
+  for (int16_t v : r.pcm) {
+    r.hash ^= (uint16_t)v;
+    r.hash *= 1099511628211ull;
+  }
+  return r;
+}
+
+struct ChildResult {
+  uint64_t hash, frames, samples;
+};
+
+// A render in a child process, libmikmod fresh there.
+pid_t render_in_child(int *read_fd) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    Render r = render_song();
+    ChildResult c{r.hash, r.frames, r.pcm.size()};
+    ssize_t w = write(fds[1], &c, sizeof c);
+    _exit(w == (ssize_t)sizeof c ? 0 : 1);
+  }
+  close(fds[1]);
+  *read_fd = fds[0];
+  return pid;
+}
+
+bool read_child(pid_t pid, int fd, ChildResult *c) {
+  const bool ok = read(fd, c, sizeof *c) == (ssize_t)sizeof *c;
+  close(fd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double dbfs(double rms) { return 20.0 * log10(std::max(rms, 1e-9) / 32768.0); }
+
+struct Level {
+  double rms_db;
+  int peak;
+};
+
+Level level(const std::vector<int16_t> &pcm, uint64_t from, uint64_t to) {
+  double sum = 0;
+  int peak = 0;
+  to = std::min<uint64_t>(to, pcm.size() / 2);
+  for (uint64_t f = from; f < to; f++)
+    for (int c = 0; c < 2; c++) {
+      const int v = pcm[2 * f + c];
+      sum += (double)v * v;
+      peak = std::max(peak, v < 0 ? -v : v);
+    }
+  const double n = to > from ? 2.0 * (double)(to - from) : 1.0;
+  return Level{dbfs(sqrt(sum / n)), peak};
+}
+
+Render song;
+
+TEST(Render, IsDeterministicAcrossProcesses) {
+  ASSERT_FALSE(enter_scratch_dir(true).empty());
+  int fd1 = -1, fd2 = -1;
+  const pid_t a = render_in_child(&fd1);
+  ASSERT_GT(a, 0);
+  ChildResult ra{}, rb{};
+  ASSERT_TRUE(read_child(a, fd1, &ra));
+  const pid_t b = render_in_child(&fd2);
+  ASSERT_GT(b, 0);
+  ASSERT_TRUE(read_child(b, fd2, &rb));
+
+  song = render_song();
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(ra.hash, rb.hash);
+  EXPECT_EQ(ra.frames, rb.frames);
+  EXPECT_EQ(ra.hash, song.hash);
+  EXPECT_EQ(ra.samples, song.pcm.size());
+}
+
+TEST(Render, RequestsPositionsAndTheEnd) {
+  ASSERT_FALSE(song.pcm.empty());
+  EXPECT_EQ(song.size_errors, 0);
+  EXPECT_EQ(song.position_errors, 0);
+  EXPECT_EQ(song.max_track, kPositions);  // sngpos reaches numpos: no restart
+  // The end comes in the request that mixes the first frame after the last
+  // row; the largest request is 4410 frames.
+  EXPECT_GT(song.frames, kSongFrames);
+  EXPECT_LE(song.frames, kSongFrames + 4410);
+  EXPECT_EQ(song.nonzero_after_end, 0);
+  EXPECT_NE(xmfinished(), 0);
+  printf("song length: %.3f s (%llu frames mixed until Player_Active went false), %d positions\n",
+         kSongFrames / 44100.0, (unsigned long long)song.frames, kPositions);
+}
+
+TEST(Render, NeitherSilentNorClipping) {
+  ASSERT_FALSE(song.pcm.empty());
+  const Level all = level(song.pcm, 0, kSongFrames);
+  int at_rail = 0;
+  for (int16_t v : song.pcm)
+    if (v >= 32767 || v <= -32767) at_rail++;
+  printf("whole song: RMS %.1f dBFS, peak %d (%.1f dBFS)\n", all.rms_db, all.peak,
+         dbfs(all.peak));
+  EXPECT_GT(all.rms_db, -26.0);
+  EXPECT_LT(all.peak, 32000);  // below full scale, with headroom
+  EXPECT_EQ(at_rail, 0);
+}
+
+TEST(Render, LoudnessOfEachPosition) {
+  ASSERT_FALSE(song.pcm.empty());
+  printf("pos  RMS dBFS   peak\n");
+  for (int p = 0; p < kPositions; p++) {
+    const Level l = level(song.pcm, p * kFramesPerPosition, (p + 1) * kFramesPerPosition);
+    printf("%3d  %8.1f  %5d\n", p, l.rms_db, l.peak);
+    if (p == 0) {
+      EXPECT_LT(l.rms_db, -35.0) << "position 0 (black) should be near-silent";
+      EXPECT_LT(l.peak, 4000);
+    } else {
+      EXPECT_GT(l.rms_db, -32.0) << "position " << p;
+      EXPECT_LT(l.rms_db, -10.0) << "position " << p;
+    }
+  }
+  // The song dies away: its last four rows are all but silent.
+  const Level tail = level(song.pcm, kSongFrames - 4 * kFramesPerRow, kSongFrames);
+  printf("last four rows: RMS %.1f dBFS, peak %d\n", tail.rms_db, tail.peak);
+  EXPECT_LT(tail.rms_db, -60.0);
+}
+
+TEST(Render, KnocksOfPosition5AreItsOnsets) {
+  ASSERT_FALSE(song.pcm.empty());
+  // Energy of the mono signal's first difference (which weights the sharp
+  // starts of sounds over held tones) in windows of 147 frames (3.3 ms, 36
+  // to a row); an onset is a window at least 9 dB above the loudest of the
+  // 12 windows (40 ms) before it and louder than -45 dBFS; onsets closer
+  // than 50 ms are one.
+  const uint32_t w = 147;
+  const uint64_t start = 5 * kFramesPerPosition;
+  const size_t windows = (size_t)(kFramesPerPosition / w);
+  std::vector<double> e(windows, 0.0);
+  auto mono = [&](uint64_t f) { return 0.5 * ((double)song.pcm[2 * f] + song.pcm[2 * f + 1]); };
+  for (size_t k = 0; k < windows; k++) {
+    for (uint32_t j = 0; j < w; j++) {
+      const uint64_t f = start + k * w + j;
+      const double d = mono(f) - mono(f - 1);
+      e[k] += d * d;
+    }
+    e[k] /= w;
+  }
+  const double floor_energy = pow(32768.0 * pow(10.0, -45.0 / 20.0), 2.0);
+  std::set<int> rows;
+  std::vector<std::pair<int, double>> found;
+  for (size_t k = 12; k < windows; k++) {
+    double before = 0;
+    for (size_t j = k - 12; j < k; j++) before = std::max(before, e[j]);
+    if (e[k] < floor_energy || e[k] < 7.94 * before) continue;  // 9 dB
+    const uint64_t frame = k * w;
+    const int row = (int)((frame + kFramesPerRow / 2) / kFramesPerRow);
+    const int64_t off = (int64_t)frame - (int64_t)row * kFramesPerRow;
+    found.push_back({row, 10.0 * log10(e[k] / std::max(before, 1.0))});
+    EXPECT_LE(std::llabs(off), 441) << "onset " << frame << " frames into position 5 is "
+                                    << off << " frames from the start of row " << row;
+    rows.insert(row);
+    k += 14;  // 50 ms
+  }
+  printf("onsets in position 5:");
+  for (auto &o : found) printf("  row %d (+%.1f dB)", o.first, o.second);
+  printf("\n");
+  EXPECT_EQ(rows, (std::set<int>{27, 29, 42, 44}));
+
+  // Each knock stands out from the held chord before the first one.
+  const Level bed = level(song.pcm, start + 16 * kFramesPerRow, start + 27 * kFramesPerRow);
+  for (int row : {27, 29, 42, 44}) {
+    const Level hit =
+        level(song.pcm, start + row * kFramesPerRow, start + row * kFramesPerRow + 1323);
+    EXPECT_GT(hit.rms_db - bed.rms_db, 10.0) << "knock at row " << row;
+  }
+  printf("position 5: chord bed %.1f dBFS RMS; knocks ", bed.rms_db);
+  for (int row : {27, 29, 42, 44})
+    printf(" %.1f", level(song.pcm, start + row * kFramesPerRow, start + row * kFramesPerRow + 1323).rms_db);
+  printf(" dBFS RMS over their first 30 ms\n");
+}
+
+TEST(Render, CpuCostOfMixing) {
+  ASSERT_GT(song.frames, 0u);
+  const double minutes = song.frames / 44100.0 / 60.0;
+  const double per_minute = song.cpu_seconds / minutes;
+  printf("mixing: %.3f s of CPU for %.2f s of music: %.3f s of CPU per minute of music\n",
+         song.cpu_seconds, song.frames / 44100.0, per_minute);
+  EXPECT_LT(per_minute, 6.0);  // a tenth of real time, even sanitized
+}
+
+}  // namespace

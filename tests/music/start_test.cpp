@@ -1,0 +1,95 @@
+// playxm on this machine with the song present: the first call sets up
+// libmikmod (printing only the specified message when there is no sound
+// device), a second call does nothing, and the song position advances at
+// the song's pace against the monotonic clock.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "music_drivers.h"
+#include "playxm.h"
+#include "support.h"
+
+namespace {
+
+int first_result = 99;
+double started_at = 0;
+bool silent_clock_driver = false;
+
+TEST(PlayxmStart, FirstCallStartsTheSongAndWritesOnlyTheDriverMessage) {
+  ASSERT_FALSE(enter_scratch_dir(true).empty());
+  StderrCapture err;
+  err.begin();
+  first_result = playxm();
+  started_at = monotonic_seconds();
+  const std::string text = err.end();
+
+  EXPECT_EQ(xmplaying, 1);
+  ASSERT_NE(module, nullptr) << "aac.xm did not load";
+  EXPECT_TRUE(Player_Active());
+  if (!machine_has_sound_device()) {
+    EXPECT_EQ(text, kDriverMessage);
+    EXPECT_EQ(first_result, -1);
+  }
+  if (text == kDriverMessage) {
+    EXPECT_EQ(first_result, -1);
+    EXPECT_EQ(md_driver, &music_clock_driver) << "playing on " << md_driver->Name;
+    silent_clock_driver = true;
+  } else {
+    // A real sound device: nothing printed, and not libmikmod's nosound.
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(first_result, 0);
+    EXPECT_NE(md_driver, &drv_nos);
+  }
+  EXPECT_EQ(silentclock_calls, 0);
+}
+
+TEST(PlayxmStart, SecondCallDoesNothing) {
+  MODULE *const loaded = module;
+  MDRIVER *const driver = md_driver;
+  const UWORD device = md_device;
+  StderrCapture err;
+  err.begin();
+  const int rc = playxm();
+  const std::string text = err.end();
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(module, loaded);
+  EXPECT_EQ(md_driver, driver);
+  EXPECT_EQ(md_device, device);
+  EXPECT_EQ(xmplaying, 1);
+}
+
+TEST(PlayxmStart, PositionAdvancesAtTheSongPace) {
+  if (!silent_clock_driver) GTEST_SKIP() << "a real sound device paces the song here";
+  // Four seconds of frames at about 60 per second. Each frame's position
+  // must be the row due at that moment (the song started when playxm
+  // returned), to within one row, and never go back.
+  int last = -1;
+  int frames = 0;
+  int worst = 0;
+  const double until = started_at + 4.0;
+  while (monotonic_seconds() < until) {
+    const double before = monotonic_seconds();
+    xmupdate();
+    const double after = monotonic_seconds();
+    const int beat = xmtrack * 64 + xmrow;
+    const int earliest = (int)((before - started_at) / kSecondsPerRow);
+    const int latest = (int)((after - started_at) / kSecondsPerRow);
+    const int off = beat < earliest ? earliest - beat : beat > latest ? beat - latest : 0;
+    worst = off > worst ? off : worst;
+    EXPECT_LE(off, 1) << "frame " << frames << ": row " << beat << " where " << earliest
+                      << ".." << latest << " was due";
+    EXPECT_GE(beat, last);
+    last = beat;
+    frames++;
+    usleep(16000);
+  }
+  const double elapsed = monotonic_seconds() - started_at;
+  printf("song position after %.3f s: track %d row %d (%.2f rows due), worst %d row(s) off, %d frames\n",
+         elapsed, xmtrack, xmrow, elapsed / kSecondsPerRow, worst, frames);
+  EXPECT_GT(frames, 100);
+  EXPECT_GE(last, 30);  // 4 s at 0.12 s a row: about 33 rows
+  EXPECT_EQ(silentclock_calls, 0);
+}
+
+}  // namespace

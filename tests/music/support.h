@@ -1,0 +1,56 @@
+// Shared pieces of the music tests: the application's song position and
+// silent clock (stand-ins for app.cpp), standard error captured at the file
+// descriptor, and a scratch working directory.
+//
+// libmikmod keeps its drivers, mixer and player in process-wide state that
+// cannot be set up twice reliably, so every test program plays at most one
+// start of playxm, and its tests run in the order written (CTest runs each
+// program as a whole, in its own process).
+#ifndef TESTS_MUSIC_SUPPORT_H
+#define TESTS_MUSIC_SUPPORT_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+extern int xmtrack, xmrow;
+// Calls of silentclock() so far; it steps the position as app.cpp does.
+extern int silentclock_calls;
+void silentclock(void);
+
+const char kDriverMessage[] = "Failed to load mikmod drivers.\n";
+
+// Everything written to file descriptor 2 between begin() and end().
+class StderrCapture {
+ public:
+  void begin();
+  std::string end();
+
+ private:
+  int saved_ = -1;
+  int file_ = -1;
+};
+
+// A fresh empty directory under the system's temporary folder; made the
+// working directory. With the song, aac.xm is copied in from the run folder.
+std::string enter_scratch_dir(bool with_song);
+
+// The run folder's aac.xm, read whole.
+std::vector<uint8_t> read_file(const std::string &path);
+std::string song_path();
+
+// A sound card listed by ALSA, or a PulseAudio server named: then a real
+// driver may start, and the clock driver's message is not expected.
+bool machine_has_sound_device();
+
+// Seconds on CLOCK_MONOTONIC.
+double monotonic_seconds();
+
+// The song's fixed timing: speed 6 at 125 BPM is 882 frames a tick at
+// 44100 Hz, 5292 a row, 64 rows a position.
+const uint32_t kFramesPerTick = 882;
+const uint32_t kFramesPerRow = kFramesPerTick * 6;
+const double kSecondsPerRow = kFramesPerRow / 44100.0;
+
+#endif
