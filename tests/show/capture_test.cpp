@@ -1,0 +1,148 @@
+// Short captures of the show: the same capture twice is the same bytes, a
+// folder that cannot be used ends the program before the show starts, and
+// with ffmpeg on PATH the frames and music become one mp4.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support.h"
+
+using namespace show;
+
+namespace {
+
+const std::string kWork = SHOW_WORK_DIR;
+
+// A fresh, absent folder under the tests' work folder.
+std::string Fresh(const std::string &name) {
+  mkdir(kWork.c_str(), 0777);
+  const std::string dir = kWork + "/" + name;
+  RemoveTree(dir);
+  return dir;
+}
+
+void ExpectSameFile(const std::string &a, const std::string &b) {
+  std::string x, y;
+  ASSERT_TRUE(ReadFile(a, &x)) << a;
+  ASSERT_TRUE(ReadFile(b, &y)) << b;
+  EXPECT_FALSE(x.empty()) << a;
+  EXPECT_TRUE(x == y) << a << " and " << b << " differ (" << x.size() << " and " << y.size()
+                      << " bytes)";
+}
+
+TEST(Capture, TheSameCaptureTwiceIsTheSameBytes) {
+  const long frames = 120;
+  const std::string a = Fresh("repeat-a"), b = Fresh("repeat-b");
+  for (const std::string &dir : {a, b}) {
+    RunResult r = RunDemo(CaptureEnv(dir, frames, false), 300);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  ExpectSameFile(a + "/timeline.tsv", b + "/timeline.tsv");
+  ExpectSameFile(a + "/music.wav", b + "/music.wav");
+  std::vector<std::string> names = ListDir(a), other = ListDir(b);
+  EXPECT_EQ(names, other);
+  ASSERT_EQ(ListDir(a, "frame-").size(), (size_t)frames);
+  for (long f = 1; f <= frames; f++) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    ExpectSameFile(FramePath(a, f), FramePath(b, f));
+    if (HasFailure()) break;
+  }
+}
+
+// A folder that cannot be made or written: one line, status 1, and the show
+// never starts (no frame is made).
+TEST(Capture, AFolderThatCannotBeUsedIsOneLineAndStatusOne) {
+  const std::string base = Fresh("unusable");
+  ASSERT_EQ(mkdir(base.c_str(), 0777), 0);
+  const std::string file = base + "/plain-file";
+  std::ofstream(file) << "not a folder\n";
+  // Folders whose timeline or music file is a folder itself.
+  const std::string tl_taken = base + "/timeline-taken", wav_taken = base + "/music-taken";
+  ASSERT_EQ(mkdir(tl_taken.c_str(), 0777), 0);
+  ASSERT_EQ(mkdir((tl_taken + "/timeline.tsv").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(wav_taken.c_str(), 0777), 0);
+  ASSERT_EQ(mkdir((wav_taken + "/music.wav").c_str(), 0777), 0);
+
+  struct Case {
+    const char *what;
+    std::string dir;
+  };
+  const Case cases[] = {
+      {"under a regular file", file + "/sub"},
+      {"deep under a regular file", file + "/a/b/c"},
+      {"a regular file", file},
+      {"a regular file, with a slash", file + "/"},
+      {"a new folder in /proc", "/proc/kvo-capture-test"},
+      {"an existing folder of /proc", "/proc/self"},
+      {"timeline.tsv is a folder", tl_taken},
+      {"music.wav is a folder", wav_taken},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ": " + c.dir);
+    RunResult r = RunDemo(CaptureEnv(c.dir, 5, false), 60);
+    EXPECT_EQ(r.status, 1) << r.err;
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(r.err.back(), '\n');
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << "progress was shown: " << r.err;
+    EXPECT_NE(r.err.find("capture"), std::string::npos) << r.err;
+    EXPECT_TRUE(ListDir(c.dir, "frame-").empty());
+    EXPECT_FALSE(Exists(c.dir + "/demo.mp4"));
+  }
+  // Nothing was made in place of the regular file.
+  std::string text;
+  ASSERT_TRUE(ReadFile(file, &text));
+  EXPECT_EQ(text, "not a folder\n");
+  EXPECT_FALSE(Exists("/proc/kvo-capture-test"));
+  EXPECT_FALSE(Exists(wav_taken + "/frame-000001.png"));
+}
+
+// ffprobe's answer for one entry, e.g. "stream=codec_name" of stream "v:0".
+std::string Probe(const std::string &ffprobe, const std::string &file, const std::string &stream,
+                  const std::string &entry) {
+  const std::string out = kWork + "/probe.txt";
+  std::vector<std::string> argv = {ffprobe, "-v", "error"};
+  if (!stream.empty()) argv.insert(argv.end(), {"-select_streams", stream});
+  argv.insert(argv.end(), {"-show_entries", entry, "-of", "default=noprint_wrappers=1:nokey=1",
+                           "-o", out, file});
+  RunResult r = Run(argv, {}, "", 60);
+  std::string text;
+  if (r.status != 0 || !ReadFile(out, &text)) return "ffprobe failed: " + r.err;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+TEST(Capture, WithFfmpegTheShowBecomesAnMp4OfH264AndAac) {
+  const std::string ffmpeg = FindOnPath("ffmpeg"), ffprobe = FindOnPath("ffprobe");
+  if (ffmpeg.empty() || ffprobe.empty()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  const long frames = 40;
+  const std::string dir = Fresh("mp4");
+  RunResult r = RunDemo(CaptureEnv(dir, frames, true), 300);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string mp4 = dir + "/demo.mp4";
+  ASSERT_TRUE(Exists(mp4)) << r.err;
+  // The mp4 instead of PNG frames, the encoder's own file gone, and the
+  // last line names it.
+  EXPECT_TRUE(ListDir(dir, "frame-").empty());
+  EXPECT_EQ(ListDir(dir), (std::vector<std::string>{"demo.mp4", "music.wav", "timeline.tsv"}));
+  EXPECT_NE(Lines(r.err).back().find(mp4), std::string::npos) << r.err;
+
+  EXPECT_EQ(Probe(ffprobe, mp4, "", "stream=codec_type"), "video\naudio");
+  EXPECT_EQ(Probe(ffprobe, mp4, "v:0", "stream=codec_name,width,height"), "h264\n320\n180");
+  EXPECT_EQ(Probe(ffprobe, mp4, "v:0", "stream=nb_frames"), std::to_string(frames));
+  EXPECT_EQ(Probe(ffprobe, mp4, "v:0", "stream=avg_frame_rate"), "10/1");
+  EXPECT_EQ(Probe(ffprobe, mp4, "a:0", "stream=codec_name,sample_rate,channels"),
+            "aac\n44100\n2");
+  const double seconds = (double)frames / 10;
+  const double video = atof(Probe(ffprobe, mp4, "v:0", "stream=duration").c_str());
+  const double audio = atof(Probe(ffprobe, mp4, "a:0", "stream=duration").c_str());
+  EXPECT_NEAR(video, seconds, 0.001);
+  // AAC works in blocks of 1024 samples: up to one block more.
+  EXPECT_GE(audio, seconds - 0.001);
+  EXPECT_LE(audio, seconds + 1024.0 / 44100 + 0.001);
+  EXPECT_NEAR(atof(Probe(ffprobe, mp4, "", "format=duration").c_str()), seconds, 0.05);
+}
+
+}  // namespace
