@@ -1,4 +1,4 @@
-// Music playback (Part 5.1). The libmikmod calls, in their order:
+// Music playback. The libmikmod calls, in their order:
 // MikMod_RegisterAllDrivers, MikMod_RegisterAllLoaders, the software-music
 // bit of md_mode, MikMod_Init, Player_Load, Player_Start; then per frame
 // Player_Active, MikMod_Update and the module's sngpos and patpos.

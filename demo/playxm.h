@@ -1,4 +1,4 @@
-// The music (Part 5.1): playback of "aac.xm" through libmikmod and the song
+// The music: playback of "aac.xm" through libmikmod and the song
 // position that the schedule and the scenes read.
 #ifndef DEMO_PLAYXM_H
 #define DEMO_PLAYXM_H
