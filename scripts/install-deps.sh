@@ -20,7 +20,7 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(
     googletest libgtest-dev libbenchmark-dev
     xvfb x11-apps xauth
-    xmp openmpt123 sox
+    xmp openmpt123 sox ffmpeg imagemagick
   )
 fi
 
