@@ -51,6 +51,38 @@ TEST(Capture, TheSameCaptureTwiceIsTheSameBytes) {
   }
 }
 
+// Frame rates whose frames are not a whole number of milliseconds or of
+// samples: each frame's slice of music ends at n / fps seconds, rounded
+// down to a sample, so the slices add up to the frames' whole time.
+TEST(Capture, MusicAndTimeFollowTheFrameRateWhateverItDivides) {
+  struct Case {
+    int fps;
+    long frames;
+  };
+  const Case cases[] = {{13, 40}, {7, 20}, {1000, 300}, {1, 3}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.fps) + " fps");
+    const std::string dir = Fresh("fps-" + std::to_string(c.fps));
+    Env env = CaptureEnv(dir, c.frames, false);
+    for (auto &kv : env)
+      if (kv.first == "KVO_FPS") kv.second = std::to_string(c.fps);
+    RunResult r = RunDemo(env, 120);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<TimelineLine> lines;
+    std::string why;
+    ASSERT_TRUE(ReadTimeline(dir, &lines, &why)) << why;
+    ASSERT_EQ((long)lines.size(), c.frames);
+    for (long n = 1; n <= c.frames; n++)
+      ASSERT_EQ(lines[(size_t)n - 1].ms, (n - 1) * 1000 / c.fps) << "frame " << n;
+    Wav wav;
+    ASSERT_TRUE(ReadWav(dir + "/music.wav", &wav, &why)) << why;
+    const uint64_t samples = (uint64_t)c.frames * 44100 / (uint64_t)c.fps;
+    EXPECT_EQ(wav.data_size, samples * 4);
+    EXPECT_EQ(wav.file_size, 44 + samples * 4);
+    EXPECT_EQ(ListDir(dir, "frame-").size(), (size_t)c.frames);
+  }
+}
+
 // A folder that cannot be made or written: one line, status 1, and the show
 // never starts (no frame is made).
 TEST(Capture, AFolderThatCannotBeUsedIsOneLineAndStatusOne) {
@@ -114,7 +146,7 @@ std::string Probe(const std::string &ffprobe, const std::string &file, const std
   return text;
 }
 
-TEST(Capture, WithFfmpegTheShowBecomesAnMp4OfH264AndAac) {
+TEST(Capture, WithFfmpegTheShowBecomesOneRepeatableMp4OfH264AndAac) {
   const std::string ffmpeg = FindOnPath("ffmpeg"), ffprobe = FindOnPath("ffprobe");
   if (ffmpeg.empty() || ffprobe.empty()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
   const long frames = 40;
@@ -143,6 +175,13 @@ TEST(Capture, WithFfmpegTheShowBecomesAnMp4OfH264AndAac) {
   EXPECT_GE(audio, seconds - 0.001);
   EXPECT_LE(audio, seconds + 1024.0 / 44100 + 0.001);
   EXPECT_NEAR(atof(Probe(ffprobe, mp4, "", "format=duration").c_str()), seconds, 0.05);
+
+  // The encoder runs on one thread with bit-exact flags and no metadata:
+  // the same capture again is the same file.
+  const std::string again = Fresh("mp4-again");
+  r = RunDemo(CaptureEnv(again, frames, true), 300);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ExpectSameFile(mp4, again + "/demo.mp4");
 }
 
 }  // namespace

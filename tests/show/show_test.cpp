@@ -1,9 +1,13 @@
-// The whole show as one capture records it (the show_capture fixture):
+// The whole show as one capture records it (the show.capture fixture):
 // the scenes against the song's positions, the background, the sprite
 // counts of "knock" and of the reveals, where the sprites land in the
 // frames, and the music.
+//
+// A frame's update runs before its draw callback moves the song on, so what
+// frame f shows was decided from the song position of frame f-1's line.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <map>
@@ -18,13 +22,14 @@ namespace {
 
 const int kFps = 10;
 const unsigned kWidth = 320, kHeight = 180;  // the window: half the 640x360 virtual screen
+const std::string kDir = SHOW_CAPTURE_DIR;
 
 // The scene file each scene loads ("black" loads none).
 const std::map<std::string, std::string> kSceneFile = {
-    {"fade", "hello2"},      {"jojo", "jojo2"},     {"knock", "knock2"},   {"beat1", "beattemp"},
-    {"beat2", "beat2"},      {"beat3", "beat3"},    {"lead1", "darkclouds"}, {"lead2", "lead2"},
-    {"heart", "heart"},      {"cred1", "tovrik"},   {"cred2", "ferolin"},  {"cred3", "eyezandrel"},
-    {"hal1", "redspin"},     {"hal2", "redspin2"},
+    {"fade", "hello2"},    {"jojo", "jojo2"},   {"knock", "knock2"},     {"beat1", "beattemp"},
+    {"beat2", "beat2"},    {"beat3", "beat3"},  {"lead1", "darkclouds"}, {"lead2", "lead2"},
+    {"heart", "heart"},    {"cred1", "tovrik"}, {"cred2", "ferolin"},    {"cred3", "eyezandrel"},
+    {"hal1", "redspin"},   {"hal2", "redspin2"},
 };
 
 std::vector<FileSprite> SceneSprites(const std::string &scene) {
@@ -37,7 +42,7 @@ std::vector<FileSprite> SceneSprites(const std::string &scene) {
   return sprites;
 }
 
-// Sprites of a file that the renderer can draw: those whose frame name is
+// Sprites of a file that are shown and can be drawn: their frame name is
 // in the atlas.
 int Drawable(const std::vector<FileSprite> &sprites, const std::vector<bool> &shown) {
   int n = 0;
@@ -46,19 +51,110 @@ int Drawable(const std::vector<FileSprite> &sprites, const std::vector<bool> &sh
   return n;
 }
 
+// "knock": how many of its sprites it shows after a row of the song.
+struct KnockRows {
+  int from, to, count;
+};
+const KnockRows kKnock[] = {{0, 26, 0}, {27, 28, 4}, {29, 41, 8}, {42, 43, 16}, {44, 63, 32}};
+int KnockGroup(int row) {
+  for (int g = 0; g < 5; g++)
+    if (row >= kKnock[g].from && row <= kKnock[g].to) return g;
+  return -1;
+}
+
+// The reveal scenes: a range of the file's sprites of which step n shows the
+// first n+1, n growing by one every `pace` beats from the beat the scene
+// began on. "cred2" reveals its last nine on the pace and origin of the
+// reveal scene before it.
+struct RevealScene {
+  const char *name;
+  int first;        // first revealed index; -9: the last nine of the file
+  bool to_the_end;  // the range ends with the file, else at index 9999
+  uint32_t pace;    // 0: the pace and origin of the reveal scene before
+};
+const RevealScene kReveals[] = {
+    {"jojo", 20, false, 1}, {"beat1", 0, true, 2}, {"beat2", 0, true, 2},
+    {"beat3", 0, true, 2},  {"lead2", 0, true, 1}, {"cred2", -9, true, 0},
+};
+
+struct Reveal {
+  int first = 0, max = 0;  // file indices first .. max-1
+  uint32_t pace = 1, origin = 0;
+};
+
+// The file's sprites shown at a beat: those outside the range always,
+// inside it the first n+1 of step n.
+std::vector<bool> Revealed(size_t count, const Reveal &r, uint32_t beat) {
+  std::vector<bool> shown(count, true);
+  if (r.first < 0 || r.first >= r.max) return shown;
+  const uint32_t n = ((beat - r.origin) / r.pace) % (uint32_t)(r.max - r.first);
+  for (int i = r.first; i < r.max && i < (int)count; i++)
+    shown[(size_t)i] = (uint32_t)(i - r.first) <= n;
+  return shown;
+}
+
 class Show : public ::testing::Test {
- protected:
+ public:
   static void SetUpTestSuite() {
-    loaded_ = ReadTimeline(SHOW_CAPTURE_DIR, &timeline_, &why_);
+    loaded_ = ReadTimeline(kDir, &timeline_, &why_);
     runs_ = SceneRuns(timeline_);
   }
   void SetUp() override {
-    ASSERT_TRUE(loaded_) << SHOW_CAPTURE_DIR << ": " << why_;
+    ASSERT_TRUE(loaded_) << kDir << ": " << why_;
     ASSERT_GT(timeline_.size(), 2u);
+    ASSERT_EQ(runs_.front().scene, "-");
   }
   // The timeline line of frame f, counted from 1.
   static const TimelineLine &At(long f) { return timeline_.at((size_t)(f - 1)); }
   static long Frames() { return (long)timeline_.size(); }
+
+  // The scene runs with what each shows of its file, in the order of the show.
+  struct Scene {
+    SceneRun run;
+    std::vector<FileSprite> file;
+    const RevealScene *reveal_scene = nullptr;
+    Reveal reveal;
+    // Which sprites of the file frame f (of this run) shows.
+    std::vector<bool> Shown(long f) const {
+      if (reveal_scene) return Revealed(file.size(), reveal, At(f - 1).beat());
+      std::vector<bool> shown(file.size(), true);
+      if (run.scene == "knock") {
+        const int g = KnockGroup(At(f - 1).row);
+        for (size_t i = 0; i < file.size(); i++) shown[i] = g >= 0 && (int)i < kKnock[g].count;
+      }
+      return shown;
+    }
+  };
+  static std::vector<Scene> Scenes() {
+    std::vector<Scene> scenes;
+    Reveal before;  // of the last reveal scene with a pace of its own
+    bool have_before = false;
+    for (const SceneRun &run : runs_) {
+      if (run.scene == "-") continue;
+      Scene s;
+      s.run = run;
+      s.file = SceneSprites(run.scene);
+      for (const RevealScene &r : kReveals)
+        if (run.scene == r.name) s.reveal_scene = &r;
+      if (const RevealScene *r = s.reveal_scene) {
+        const int n = (int)s.file.size();
+        s.reveal.first = r->first >= 0 ? r->first : n + r->first;
+        s.reveal.max = r->to_the_end ? n : 9999;
+        if (r->pace) {
+          s.reveal.pace = r->pace;
+          s.reveal.origin = At(run.first - 1).beat();
+          before = s.reveal;
+          have_before = true;
+        } else {
+          EXPECT_TRUE(have_before) << run.scene << " comes before any reveal scene";
+          s.reveal.pace = before.pace;
+          s.reveal.origin = before.origin;
+        }
+      }
+      scenes.push_back(s);
+    }
+    return scenes;
+  }
 
   static std::vector<TimelineLine> timeline_;
   static std::vector<SceneRun> runs_;
@@ -81,14 +177,13 @@ TEST_F(Show, EveryFrameHasItsLineAndItsPictureOnVirtualTime) {
     // frame is more than one 25 ms tic behind, so it runs exactly one.
     ASSERT_EQ(l.tics, f - 1) << "frame " << f;
   }
-  std::vector<std::string> pngs = ListDir(SHOW_CAPTURE_DIR, "frame-");
+  std::vector<std::string> pngs = ListDir(kDir, "frame-");
   ASSERT_EQ((long)pngs.size(), Frames());
   for (long f = 1; f <= Frames(); f++)
-    ASSERT_EQ(std::string(SHOW_CAPTURE_DIR) + "/" + pngs[(size_t)f - 1],
-              FramePath(SHOW_CAPTURE_DIR, f));
+    ASSERT_EQ(kDir + "/" + pngs[(size_t)f - 1], FramePath(kDir, f));
   for (long f : {1L, Frames() / 2, Frames()}) {
     Image image;
-    ASSERT_TRUE(ReadPng(FramePath(SHOW_CAPTURE_DIR, f), &image)) << f;
+    ASSERT_TRUE(ReadPng(FramePath(kDir, f), &image)) << f;
     EXPECT_EQ(image.width, kWidth);
     EXPECT_EQ(image.height, kHeight);
   }
@@ -107,16 +202,14 @@ TEST_F(Show, ScenesFollowTheScheduleOfTheSongsPositions) {
       {15, "lead1"}, {16, "beat2"}, {17, "hal1"},  {20, "hal2"},
   };
   // Before the first tic there is no scene.
-  ASSERT_EQ(At(1).scene, "-");
-  ASSERT_EQ(runs_.size(), 1 + sizeof schedule / sizeof schedule[0]);
   EXPECT_EQ(runs_[0].last, 1);
+  ASSERT_EQ(runs_.size(), 1 + sizeof schedule / sizeof schedule[0]);
   for (size_t i = 0; i < sizeof schedule / sizeof schedule[0]; i++) {
     const Entry &e = schedule[i];
     const SceneRun &run = runs_[i + 1];
     SCOPED_TRACE(std::string(e.scene) + " at position " + std::to_string(e.position));
     EXPECT_EQ(run.scene, e.scene);
-    // A frame's update sees the position the previous frame's music reached:
-    // the scene comes in the frame right after the song first reached it.
+    // The scene comes in the frame right after the song first reached it.
     ASSERT_GE(run.first, 2);
     EXPECT_EQ(At(run.first - 1).track, e.position);
     if (run.first >= 3) {
@@ -139,7 +232,7 @@ TEST_F(Show, TheSongPlaysForwardToItsEndAndTheShowEndsThere) {
     ASSERT_LE(b.track, a.track + 1) << "frame " << f << " skips a position";
     positions.insert(a.track);
   }
-  // Every position of the order list was played, and the capture ended in
+  // Every position of the order list was played, and the capture ended with
   // the first frame after the last one.
   EXPECT_EQ((int)positions.size(), length);
   EXPECT_EQ(*positions.begin(), 0);
@@ -152,8 +245,8 @@ TEST_F(Show, TheSongPlaysForwardToItsEndAndTheShowEndsThere) {
 
 TEST_F(Show, BackgroundOfEveryScene) {
   const std::map<std::string, int> grey = {
-      {"-", 0},      {"black", 0},   {"jojo", 255},  {"knock", 255}, {"beat1", 0},
-      {"beat2", 0},  {"beat3", 255}, {"lead1", 255}, {"lead2", 255}, {"heart", 255},
+      {"-", 0},       {"black", 0},  {"jojo", 255},  {"knock", 255}, {"beat1", 0},
+      {"beat2", 0},   {"beat3", 255}, {"lead1", 255}, {"lead2", 255}, {"heart", 255},
       {"cred1", 255}, {"cred2", 0},  {"cred3", 255}, {"hal1", 255},  {"hal2", 0},
   };
   bool faded = false;
@@ -182,121 +275,299 @@ TEST_F(Show, BackgroundOfEveryScene) {
 // ---- sprite counts ----
 
 TEST_F(Show, KnockShowsFourEightSixteenThenThirtyTwoOnItsRows) {
-  struct Rows {
-    int from, to, count;
-  };
-  const Rows table[] = {{0, 26, 0}, {27, 28, 4}, {29, 41, 8}, {42, 43, 16}, {44, 63, 32}};
-  std::vector<FileSprite> file = SceneSprites("knock");
-  ASSERT_GE(file.size(), 32u);
-  std::map<int, int> seen;  // frames per row group
+  std::map<int, int> frames_of_group;
   int runs = 0;
-  for (const SceneRun &run : runs_) {
-    if (run.scene != "knock") continue;
+  for (const Scene &s : Scenes()) {
+    if (s.run.scene != "knock") continue;
     runs++;
-    for (long f = run.first; f <= run.last; f++) {
-      // The count is set from the row the previous frame's music reached.
+    ASSERT_GE(s.file.size(), 32u);
+    for (long f = s.run.first; f <= s.run.last; f++) {
       const int row = At(f - 1).row;
-      int group = -1;
-      for (int g = 0; g < 5; g++)
-        if (row >= table[g].from && row <= table[g].to) group = g;
-      ASSERT_GE(group, 0) << "row " << row;
-      seen[group]++;
-      std::vector<bool> shown(file.size(), false);
-      for (int i = 0; i < table[group].count; i++) shown[(size_t)i] = true;
-      ASSERT_EQ(At(f).sprites, Drawable(file, shown)) << "frame " << f << " after row " << row;
+      const int g = KnockGroup(row);
+      ASSERT_GE(g, 0) << "row " << row;
+      frames_of_group[g]++;
+      std::vector<bool> first(s.file.size(), false);
+      for (int i = 0; i < kKnock[g].count; i++) first[(size_t)i] = true;
+      ASSERT_EQ(At(f).sprites, Drawable(s.file, first)) << "frame " << f << " after row " << row;
     }
   }
   EXPECT_EQ(runs, 1);
-  for (int g = 0; g < 5; g++) EXPECT_GT(seen[g], 0) << "no frame after rows " << table[g].from
-                                                    << " to " << table[g].to;
-}
-
-// What a reveal scene shows: its range of the file, the pace, and the beat
-// the build-up counts from.
-struct Reveal {
-  int first = 0, max = 0;  // file indices of the range: first .. max-1
-  uint32_t pace = 1, origin = 0;
-};
-
-// The file's sprites shown at a beat: outside the range always, inside it
-// the first n+1 of step n.
-std::vector<bool> Revealed(size_t count, const Reveal &r, uint32_t beat) {
-  std::vector<bool> shown(count, true);
-  if (r.first >= r.max || r.first < 0) return shown;
-  const uint32_t n = ((beat - r.origin) / r.pace) % (uint32_t)(r.max - r.first);
-  for (int i = r.first; i < r.max && i < (int)count; i++) shown[(size_t)i] = (uint32_t)(i - r.first) <= n;
-  return shown;
+  for (int g = 0; g < 5; g++)
+    EXPECT_GT(frames_of_group[g], 0) << "no frame after rows " << kKnock[g].from << " to "
+                                     << kKnock[g].to;
 }
 
 TEST_F(Show, RevealScenesBuildUpOnTheBeat) {
-  struct Scene {
-    const char *name;
-    int first_offset;  // first revealed index from the start of the file, or
-                       // -9 for the last nine
-    bool to_the_end;   // range to the end of the file, else to index 9999
-    uint32_t pace;     // 0: the pace and origin of the reveal scene before
-  };
-  const Scene table[] = {
-      {"jojo", 20, false, 1}, {"beat1", 0, true, 2}, {"beat2", 0, true, 2},
-      {"beat3", 0, true, 2},  {"lead2", 0, true, 1}, {"cred2", -9, true, 0},
-  };
-  Reveal last;
-  bool have_last = false;
-  std::set<std::string> checked;
-  for (const SceneRun &run : runs_) {
-    const Scene *s = nullptr;
-    for (const Scene &t : table)
-      if (run.scene == t.name) s = &t;
-    if (!s) continue;
-    SCOPED_TRACE(run.scene + " from frame " + std::to_string(run.first));
-    std::vector<FileSprite> file = SceneSprites(run.scene);
-    ASSERT_GT(file.size(), 9u);
-    Reveal r;
-    r.first = s->first_offset >= 0 ? s->first_offset : (int)file.size() + s->first_offset;
-    r.max = s->to_the_end ? (int)file.size() : 9999;
-    if (s->pace) {
-      r.pace = s->pace;
-      r.origin = At(run.first - 1).beat();
-    } else {
-      ASSERT_TRUE(have_last);
-      r.pace = last.pace;
-      r.origin = last.origin;
-    }
+  std::multiset<std::string> checked;
+  for (const Scene &s : Scenes()) {
+    if (!s.reveal_scene) continue;
+    SCOPED_TRACE(s.run.scene + " from frame " + std::to_string(s.run.first));
+    ASSERT_GT(s.file.size(), 9u);
     std::set<int> counts;
-    for (long f = run.first; f <= run.last; f++) {
-      const uint32_t beat = At(f - 1).beat();
-      const int expected = Drawable(file, Revealed(file.size(), r, beat));
-      ASSERT_EQ(At(f).sprites, expected) << "frame " << f << " after beat " << beat;
+    for (long f = s.run.first; f <= s.run.last; f++) {
+      const int expected = Drawable(s.file, s.Shown(f));
+      ASSERT_EQ(At(f).sprites, expected) << "frame " << f << " after beat " << At(f - 1).beat();
       counts.insert(expected);
     }
-    // Not a constant picture: the build-up shows on the beat.
+    // Not a still picture: the count moves with the beat.
     EXPECT_GE(counts.size(), 8u);
-    if (s->pace) {
-      last = r;
-      have_last = true;
-    }
-    checked.insert(run.scene);
+    checked.insert(s.run.scene);
   }
-  EXPECT_EQ(checked.size(), sizeof table / sizeof table[0]);
+  for (const RevealScene &r : kReveals)
+    EXPECT_EQ(checked.count(r.name), std::string(r.name) == "beat2" ? 2u : 1u) << r.name;
 }
 
 TEST_F(Show, OtherScenesDrawTheirWholeFileInEveryFrame) {
-  const std::set<std::string> others = {"fade", "lead1", "heart", "cred1", "cred3", "hal1", "hal2"};
   int checked = 0;
-  for (const SceneRun &run : runs_) {
-    if (run.scene == "black" || run.scene == "-") {
-      for (long f = run.first; f <= run.last; f++) ASSERT_EQ(At(f).sprites, 0) << "frame " << f;
-      continue;
+  for (const Scene &s : Scenes()) {
+    if (s.reveal_scene || s.run.scene == "knock") continue;
+    SCOPED_TRACE(s.run.scene);
+    const int all = Drawable(s.file, std::vector<bool>(s.file.size(), true));
+    if (s.run.scene == "black") {
+      EXPECT_EQ(all, 0);
+    } else {
+      EXPECT_GT(all, 0);
     }
-    if (!others.count(run.scene)) continue;
-    SCOPED_TRACE(run.scene);
-    std::vector<FileSprite> file = SceneSprites(run.scene);
-    const int all = Drawable(file, std::vector<bool>(file.size(), true));
-    EXPECT_GT(all, 0);
-    for (long f = run.first; f <= run.last; f++) ASSERT_EQ(At(f).sprites, all) << "frame " << f;
+    for (long f = s.run.first; f <= s.run.last; f++) ASSERT_EQ(At(f).sprites, all) << "frame " << f;
     checked++;
   }
-  EXPECT_EQ(checked, (int)others.size());
+  EXPECT_EQ(checked, 8);  // black, fade, heart, cred1, cred3, lead1, hal1, hal2
+}
+
+// ---- where the sprites land ----
+
+// A disc in virtual-screen pixels.
+struct Disc {
+  double x, y, r;
+  bool Holds(double px, double py) const {
+    return (px - x) * (px - x) + (py - y) * (py - y) <= r * r;
+  }
+};
+
+// How a sprite of the file can be drawn: its scale from k0 to k1 (a pulse
+// runs from scale1 to scale1 + 0.5), at the file's position or, when it
+// jitters, within a few pixels of its home.
+struct Placement {
+  double k0, k1;
+  std::vector<std::pair<double, double>> corners;  // where its source's top-left may be
+  double slack;                                    // pixels it may move from there
+};
+Placement Place(const FileSprite &s) {
+  Placement p;
+  p.k0 = p.k1 = s.scale;
+  if (s.mode == 2) {
+    p.k0 = std::min<double>(p.k0, s.scale1);
+    p.k1 = std::max<double>(p.k1, s.scale1 + 0.5);
+  }
+  p.corners.push_back({(double)s.x, (double)s.y});
+  p.slack = 2;
+  if (s.mode == 1) {
+    p.corners.push_back({(double)s.homex, (double)s.homey});
+    p.slack = 6;
+  }
+  return p;
+}
+
+// Everything the sprite can cover, however it spins, jitters or pulses: the
+// picture's centre is k * (offset + size / 2) from the corner, and a
+// magnified sprite grows by one texel on every side.
+void Footprint(const FileSprite &s, std::vector<Disc> *discs) {
+  const kvo_frame_t &f = demotileset[s.frame];
+  const Placement p = Place(s);
+  const double cx = f.xoffset + f.width / 2.0, cy = f.yoffset + f.height / 2.0;
+  const double r = p.k1 * hypot(f.width + 2.0, f.height + 2.0) / 2.0 +
+                   (p.k1 - p.k0) * hypot(cx, cy) + p.slack + 1;
+  for (const auto &c : p.corners) discs->push_back({c.first + p.k1 * cx, c.second + p.k1 * cy, r});
+}
+
+// The middle of the sprite at each scale it may take: small discs, at least
+// one of which the drawn picture covers.
+void Middle(const FileSprite &s, std::vector<Disc> *discs) {
+  const kvo_frame_t &f = demotileset[s.frame];
+  const Placement p = Place(s);
+  const double cx = f.xoffset + f.width / 2.0, cy = f.yoffset + f.height / 2.0;
+  for (double k = p.k0; k <= p.k1 + 1e-6; k += 0.02) {
+    const double r = std::max(2.0, k * std::min(f.width, f.height) / 4.0) + p.slack;
+    for (const auto &c : p.corners) discs->push_back({c.first + k * cx, c.second + k * cy, r});
+  }
+}
+
+int Distance(const unsigned char *p, int grey) {
+  return std::max({abs(p[0] - grey), abs(p[1] - grey), abs(p[2] - grey)});
+}
+// A pixel that is not the background: more than blending noise from it.
+const int kInk = 16;
+
+// What frame f of a scene shows: the scene's grey, and sprites where the
+// scene's file puts those of them that are shown.
+void ExpectSpritesWhereTheFilePutsThem(const Show::Scene &s, long f) {
+  Image image;
+  ASSERT_TRUE(ReadPng(FramePath(kDir, f), &image));
+  ASSERT_EQ(image.width, kWidth);
+  ASSERT_EQ(image.height, kHeight);
+  const int bg = Show::At(f).bg;
+  // The window shows the virtual screen at half size.
+  auto virtual_x = [](unsigned x) { return (x + 0.5) * 2; };
+
+  std::vector<bool> shown = s.Shown(f);
+  std::vector<Disc> footprint;
+  std::vector<size_t> drawn;
+  for (size_t i = 0; i < s.file.size(); i++)
+    if (shown[i] && s.file[i].frame >= 0) {
+      Footprint(s.file[i], &footprint);
+      drawn.push_back(i);
+    }
+  ASSERT_EQ((int)drawn.size(), Show::At(f).sprites);
+
+  // The picture is cleared to the scene's grey: the commonest colour.
+  std::map<uint32_t, long> colours;
+  long ink = 0, inside = 0;
+  for (unsigned y = 0; y < kHeight; y++)
+    for (unsigned x = 0; x < kWidth; x++) {
+      const unsigned char *p = image.at(x, y);
+      colours[(uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]]++;
+      if (Distance(p, bg) <= kInk) continue;
+      ink++;
+      for (const Disc &d : footprint)
+        if (d.Holds(virtual_x(x), virtual_x(y))) {
+          inside++;
+          break;
+        }
+    }
+  const auto commonest = std::max_element(
+      colours.begin(), colours.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+  EXPECT_EQ(commonest->first, (uint32_t)bg << 24 | bg << 16 | bg << 8 | 255u);
+
+  const long pixels = (long)kWidth * kHeight;
+  if (s.run.scene == "black") {
+    EXPECT_EQ(colours.size(), 1u) << "a black frame with something on it";
+    return;
+  }
+  // Not just the background, and what is drawn lies where the file puts
+  // the sprites shown.
+  EXPECT_GE(ink, pixels / 100) << "only " << ink << " pixels differ from the background";
+  EXPECT_GE(inside, ink * 95 / 100)
+      << ink - inside << " of " << ink << " drawn pixels lie outside every sprite";
+
+  // And the sprites shown are there: nearly every one has drawn pixels
+  // around its middle (a few may match the background, or lie under
+  // others).
+  size_t seen = 0;
+  for (size_t i : drawn) {
+    std::vector<Disc> middle;
+    Middle(s.file[i], &middle);
+    bool found = false;
+    for (unsigned y = 0; y < kHeight && !found; y++)
+      for (unsigned x = 0; x < kWidth && !found; x++) {
+        if (Distance(image.at(x, y), bg) <= kInk) continue;
+        for (const Disc &d : middle)
+          if (d.Holds(virtual_x(x), virtual_x(y))) {
+            found = true;
+            break;
+          }
+      }
+    seen += found;
+  }
+  EXPECT_GE(seen * 100, drawn.size() * 90)
+      << "only " << seen << " of " << drawn.size() << " sprites shown can be seen";
+}
+
+// The middle frame and the last frame of every scene: a reveal is partly
+// built up in the one and (for most) complete in the other.
+TEST_F(Show, FramesOfEverySceneShowItsSpritesWhereItsFilePutsThem) {
+  int checked = 0;
+  for (const Scene &s : Scenes()) {
+    for (const long f : {(s.run.first + s.run.last) / 2, s.run.last}) {
+      SCOPED_TRACE(s.run.scene + ", frame " + std::to_string(f));
+      ExpectSpritesWhereTheFilePutsThem(s, f);
+      checked++;
+    }
+  }
+  EXPECT_EQ(checked, 2 * 16);
+}
+
+// ---- the music ----
+
+TEST_F(Show, MusicLastsExactlyTheFramesTime) {
+  Wav wav;
+  std::string why;
+  ASSERT_TRUE(ReadWav(kDir + "/music.wav", &wav, &why)) << why;
+  EXPECT_EQ(wav.format, 1);
+  EXPECT_EQ(wav.channels, 2);
+  EXPECT_EQ(wav.rate, 44100u);
+  EXPECT_EQ(wav.bits, 16);
+  EXPECT_EQ(wav.block_align, 4);
+  EXPECT_EQ(wav.byte_rate, 44100u * 4);
+  // Frame n's slice ends at n / fps seconds: the slices add up to the
+  // samples of all the frames' time.
+  const uint64_t samples = (uint64_t)Frames() * 44100 / kFps;
+  EXPECT_EQ(wav.data_size, samples * 4);
+  EXPECT_EQ(wav.riff_size, 36 + samples * 4);
+  EXPECT_EQ(wav.file_size, 44 + samples * 4);
+}
+
+TEST_F(Show, MusicIsHeardThroughTheShow) {
+  Wav wav;
+  std::string why;
+  ASSERT_TRUE(ReadWav(kDir + "/music.wav", &wav, &why)) << why;
+  ASSERT_EQ(wav.samples.size(), (size_t)Frames() * 44100 / kFps * 2);
+  // The song opens near silence (a drone rising from nothing in its first
+  // position) and fades out in its last: every second in between is heard.
+  const int length = SongLength(std::string(KVO_RUN_DIR) + "/aac.xm");
+  long from = 0, to = 0;  // frames: the first of position 1, the last before the last position
+  for (long f = 1; f <= Frames(); f++) {
+    if (!from && At(f).track >= 1) from = f;
+    if (At(f).track <= length - 2) to = f;
+  }
+  ASSERT_GT(to - from, 100 * kFps);
+  const size_t per_second = 44100 * 2;
+  const size_t first = (size_t)(from + kFps - 1) / kFps, last = (size_t)to / kFps;  // whole seconds
+  double all = 0;
+  for (size_t s = first; s < last; s++) {
+    double energy = 0;
+    for (size_t i = s * per_second; i < (s + 1) * per_second; i++)
+      energy += (double)wav.samples[i] * wav.samples[i];
+    all += energy;
+    const double rms = sqrt(energy / per_second);
+    EXPECT_GE(rms, 300) << "second " << s << " of the show is nearly silent";
+  }
+  EXPECT_GE(sqrt(all / per_second / (double)(last - first)), 2000) << "the music is faint";
+  // Not clipped: the loudest sample stays below full scale.
+  int loudest = 0;
+  for (int16_t v : wav.samples) loudest = std::max(loudest, abs((int)v));
+  EXPECT_LT(loudest, 32767);
+}
+
+// ---- a short capture is the same show ----
+
+TEST_F(Show, AShortCaptureIsTheStartOfTheWholeShow) {
+  const long frames = 90;
+  const std::string dir = std::string(SHOW_WORK_DIR) + "/start-of-show";
+  RemoveTree(dir);
+  RunResult r = RunDemo(CaptureEnv(dir, frames, false), 300);
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  std::vector<TimelineLine> start;
+  std::string why;
+  ASSERT_TRUE(ReadTimeline(dir, &start, &why)) << why;
+  ASSERT_EQ((long)start.size(), frames);
+  std::string a, b;
+  ASSERT_TRUE(ReadFile(dir + "/timeline.tsv", &a));
+  ASSERT_TRUE(ReadFile(kDir + "/timeline.tsv", &b));
+  EXPECT_EQ(a, b.substr(0, a.size()));
+
+  ASSERT_TRUE(ReadFile(dir + "/music.wav", &a));
+  ASSERT_TRUE(ReadFile(kDir + "/music.wav", &b));
+  ASSERT_EQ(a.size(), 44 + (size_t)frames * 44100 / kFps * 4);
+  EXPECT_TRUE(a.compare(44, std::string::npos, b, 44, a.size() - 44) == 0)
+      << "the music of the first frames differs";
+
+  EXPECT_EQ(ListDir(dir, "frame-").size(), (size_t)frames);
+  for (long f = 1; f <= frames; f++) {
+    ASSERT_TRUE(ReadFile(FramePath(dir, f), &a));
+    ASSERT_TRUE(ReadFile(FramePath(kDir, f), &b));
+    ASSERT_TRUE(a == b) << "frame " << f << " differs";
+  }
 }
 
 }  // namespace
