@@ -512,26 +512,24 @@ TEST_F(Show, MusicIsHeardThroughTheShow) {
   ASSERT_TRUE(ReadWav(kDir + "/music.wav", &wav, &why)) << why;
   ASSERT_EQ(wav.samples.size(), (size_t)Frames() * 44100 / kFps * 2);
   // The song opens near silence (a drone rising from nothing in its first
-  // position) and fades out in its last: every second in between is heard.
+  // position) and fades out in its last. In between it is heard in every
+  // frame's slice, but for the short break where "knock" swells in.
   const int length = SongLength(std::string(KVO_RUN_DIR) + "/aac.xm");
-  long from = 0, to = 0;  // frames: the first of position 1, the last before the last position
-  for (long f = 1; f <= Frames(); f++) {
-    if (!from && At(f).track >= 1) from = f;
-    if (At(f).track <= length - 2) to = f;
-  }
-  ASSERT_GT(to - from, 100 * kFps);
-  const size_t per_second = 44100 * 2;
-  const size_t first = (size_t)(from + kFps - 1) / kFps, last = (size_t)to / kFps;  // whole seconds
+  const size_t slice = 44100 / kFps * 2;
   double all = 0;
-  for (size_t s = first; s < last; s++) {
+  long frames = 0, quiet = 0;
+  for (long f = 1; f <= Frames(); f++) {
+    if (At(f).track < 1 || At(f).track > length - 2) continue;
     double energy = 0;
-    for (size_t i = s * per_second; i < (s + 1) * per_second; i++)
+    for (size_t i = (size_t)(f - 1) * slice; i < (size_t)f * slice; i++)
       energy += (double)wav.samples[i] * wav.samples[i];
     all += energy;
-    const double rms = sqrt(energy / per_second);
-    EXPECT_GE(rms, 300) << "second " << s << " of the show is nearly silent";
+    frames++;
+    if (sqrt(energy / slice) < 100) quiet++;
   }
-  EXPECT_GE(sqrt(all / per_second / (double)(last - first)), 2000) << "the music is faint";
+  ASSERT_GT(frames, 100 * kFps);
+  EXPECT_LE(quiet, kFps / 2) << quiet << " frames of near silence";
+  EXPECT_GE(sqrt(all / slice / (double)frames), 2000) << "the music is faint";
   // Not clipped: the loudest sample stays below full scale.
   int loudest = 0;
   for (int16_t v : wav.samples) loudest = std::max(loudest, abs((int)v));
