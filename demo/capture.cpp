@@ -77,7 +77,10 @@ static std::string find_on_path(const char *program) {
     if (!candidate.empty()) {
       candidate += "/";
       candidate += program;
-      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+      struct stat st;
+      if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          access(candidate.c_str(), X_OK) == 0)
+        return candidate;
     }
     start = end + 1;
   }
@@ -279,13 +282,21 @@ void capture_setup(void) {
   dir = d;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   make_dirs(dir);
+  // Both files are opened before anything is written, so that a folder
+  // that fails half way is left without a stray file of ours.
   std::string tl = dir + "/timeline.tsv";
   timeline = fopen(tl.c_str(), "w");
   if (!timeline) die("write", tl);
-  fputs("frame\tms\ttics\ttrack\trow\tscene\tsprites\tbg\n", timeline);
   std::string w = dir + "/music.wav";
   wav = fopen(w.c_str(), "wb");
-  if (!wav) die("write", w);
+  if (!wav) {
+    const int saved = errno;
+    fclose(timeline);
+    unlink(tl.c_str());
+    errno = saved;
+    die("write", w);
+  }
+  fputs("frame\tms\ttics\ttrack\trow\tscene\tsprites\tbg\n", timeline);
   write_wav_header(wav, 0);
   ffmpeg = find_on_path("ffmpeg");
   active = true;

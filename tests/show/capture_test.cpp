@@ -129,6 +129,7 @@ TEST(Capture, AFolderThatCannotBeUsedIsOneLineAndStatusOne) {
   EXPECT_EQ(text, "not a folder\n");
   EXPECT_FALSE(Exists("/proc/kvo-capture-test"));
   EXPECT_FALSE(Exists(wav_taken + "/frame-000001.png"));
+  EXPECT_FALSE(Exists(wav_taken + "/timeline.tsv")) << "a failed start leaves no file behind";
 }
 
 // ffprobe's answer for one entry, e.g. "stream=codec_name" of stream "v:0".
