@@ -106,6 +106,7 @@ int kvo_application_update(void);
 int kvo_application_drawframe(void);
 extern const char *kvo_application_title;
 
+#include "kvolib_message.h"
 #include "kvolib_platform.h"
 
 #endif

@@ -1,0 +1,30 @@
+// One way for every layer and program to say what went wrong: a line
+// "<program>: <what>" on standard error. The program's name is set once at
+// start-up (the runtime sets it from argv[0]); until then it is the name the
+// process was started under.
+//
+// kvo_platform_fatal ("[title] text" on standard output) and the display
+// set-up's check reports keep their own forms; everything else uses these.
+#ifndef KVOLIB_KVOLIB_MESSAGE_H
+#define KVOLIB_KVOLIB_MESSAGE_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Sets the name that starts every message; a path is cut to its last part.
+void kvo_set_program_name(const char *name);
+const char *kvo_program_name(void);
+
+// Prints "<program>: <formatted text>\n" on standard error.
+void kvo_say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// kvo_say, then ends the process with that status.
+__attribute__((noreturn)) void kvo_die(int status, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
