@@ -211,7 +211,7 @@ static void on_present(void) {
   }
   fprintf(timeline, "%llu\t%llu\t%d\t%d\t%d\t%s\t%u\t%u\n", (unsigned long long)frame,
           (unsigned long long)frame_ms(frame), kvo_tics, xmtrack, xmrow, scene_name(),
-          kvo_render_vertexes() / 18, (unsigned)bg);
+          kvo_render_quads(), (unsigned)bg);
 }
 
 // The show is over when the song has played out; without a song, once the
@@ -303,7 +303,7 @@ void capture_setup(void) {
   signal(SIGPIPE, SIG_IGN);
   kvo_platform_set_clock(virtual_now);
   kvo_platform_set_present_hook(on_present);
-  kvo_platform_set_frame_hook(on_frame_end);
+  kvo_runtime_set_frame_hook(on_frame_end);
   xmcapture_begin();
   atexit(finish);
 }

@@ -7,11 +7,9 @@
 
 #include "kvolib.h"
 
-int kvo_screen_overscan, kvo_screen_overscanx, kvo_screen_overscany;
-int kvo_window_width, kvo_window_height;
+int kvo_screen_overscan;
 int kvo_fixed_width, kvo_fixed_height;
 int kvo_alphamode;
-int kvo_screen_width, kvo_screen_height;
 int kvo_viewport_left, kvo_viewport_right, kvo_viewport_top, kvo_viewport_bottom,
     kvo_viewport_width, kvo_viewport_height;
 
@@ -92,6 +90,21 @@ void kvo_setviewport(void) {
     glOrthof(0.0f, (float)sw, (float)sh, 0.0f, -1.0f, 1.0f);
   else
     glOrthof(0.0f, (float)fw, (float)fh, 0.0f, -1.0f, 1.0f);
+}
+
+// Beside the viewport, whose rectangle it leaves alone: only the bars, and
+// only when there are any. The scissor test and the clear colour are the
+// application's again afterwards.
+void kvo_clear_letterbox(void) {
+  if (kvo_fixed_width <= 0) return;
+  if (kvo_viewport_width == kvo_screen_width && kvo_viewport_height == kvo_screen_height) return;
+  GLfloat previous[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glClearColor(previous[0], previous[1], previous[2], previous[3]);
 }
 
 void kvo_clear(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) {

@@ -1,6 +1,52 @@
-// kvolib: a small 2D sprite library. Fixed-size pools of frames, framesets,
-// sprites and events; one texture atlas; a letterboxed virtual screen; one
-// draw call per frame. The platform layer (kvolib_platform.h) owns main().
+// kvolib: a small 2D sprite library on OpenGL ES 1.1. Fixed-size pools of
+// frames, framesets, sprites and events; one texture atlas; a letterboxed
+// virtual screen; every sprite of a frame in one draw call.
+//
+// Writing a program on kvolib
+//
+//   #include <kvolib.h>
+//   const char *kvo_application_title = "bounce";   // the window's title
+//   int kvo_application_init(void) {       // once, before the first frame
+//     kvo_fixed_width = 640;                // the virtual screen, in virtual
+//     kvo_fixed_height = 360;               //   pixels, letterboxed into the window
+//     kvo_alphamode = 1;                    // ordinary alpha blending
+//     kvo_init();                           // environment, window, GL context, viewport
+//     return kvo_loadframeset("atlas.png", NULL, 0, frames, count);
+//   }
+//   int kvo_application_update(void) { ... return 0; }     // every 25 ms tic
+//   int kvo_application_drawframe(void) { kvo_clear(0, 0, 0, 255); return 0; }
+//
+// The runtime owns main(): it calls init once, then for ever: at most one
+// update when a tic is due (kvo_tics counts them), drawframe, and the
+// renderer, which draws every used and visible sprite and swaps buffers.
+//
+// The atlas: kvo_loadframeset uploads one square PNG (a file, or bytes in
+// memory with pngsize > 0) and appends a table of kvo_frame_t rows (x1, y1,
+// width, height in the image, source_name as the key) to the frame pool;
+// kvo_findframe("name") gives a row's index. All sprites are drawn from the
+// texture of frame 0's frameset.
+//
+// The pools are plain global arrays with a count beside each (kvo_sprite and
+// kvo_sprites, ...); the slots below the count are live. kvo_sprite_create()
+// takes the next slot and sets only `used`: fill x1, y1 (virtual pixels,
+// top-left), frame, scale (1.0), rotation (degrees), visible. Setting
+// kvo_sprites = 0 drops them all. Nothing is allocated per object.
+//
+// Environment, read once by kvo_init and the runtime: KVO_VIDEO (x11,
+// headless, kms; unset: x11 with DISPLAY, else kms), KVO_WINDOWSIZE=WxH,
+// KVO_OVERSCAN / KVO_OVERSCANX / KVO_OVERSCANY (thousandths per side),
+// KVO_RESOLUTION=WxH (the virtual screen), KVO_DISPLAYSIZE=WxH (headless),
+// KVO_FRAMES=N (end with status 0 after N frames).
+//
+// Linking: the core (libkvolib), the platform (libkvolib_platform: EGL,
+// GLESv1_CM, X11, libdrm, gbm, LodePNG) and the runtime (libkvolib_runtime,
+// with main) as static libraries. CMake: find_package(kvolib) and link
+// kvolib::kvolib; or `pkg-config --cflags --libs kvolib`. A program that
+// brings its own main() links kvolib::core (core and platform) and calls
+// kvo_runtime_main() or kvo_runtime_frame() itself.
+//
+// Failures are one line "<program>: <what>" on standard error
+// (kvolib_message.h); where the program cannot go on it ends with status 1.
 #ifndef KVOLIB_KVOLIB_H
 #define KVOLIB_KVOLIB_H
 
@@ -48,12 +94,6 @@ typedef struct kvo_event_t {
   uint32_t deviceid, type, buttoncode, x, y;
 } kvo_event_t;
 
-// A decoded 8-bit RGBA image: header and pixels in one heap block (free()).
-typedef struct kvo_image_t {
-  uint32_t width, height;
-  unsigned char data[];
-} kvo_image_t;
-
 // ---- pools (kvolib/pools.cpp) ----
 extern kvo_frame_t kvo_frame[KVO_MAX_FRAMES];
 extern uint32_t kvo_frames;
@@ -79,11 +119,11 @@ int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
 int32_t kvo_findframe(const char *name);
 
 // ---- configuration, viewport, clear (kvolib/config.cpp) ----
-extern int kvo_screen_overscan, kvo_screen_overscanx, kvo_screen_overscany;
-extern int kvo_window_width, kvo_window_height;
+// The window request and the window's size are the platform's
+// (kvolib_platform.h); these are the core's own.
+extern int kvo_screen_overscan;  // both axes, when KVO_OVERSCANX/Y leave them 0
 extern int kvo_fixed_width, kvo_fixed_height;
 extern int kvo_alphamode;
-extern int kvo_screen_width, kvo_screen_height;
 extern int kvo_viewport_left, kvo_viewport_right, kvo_viewport_top,
     kvo_viewport_bottom, kvo_viewport_width, kvo_viewport_height;
 
@@ -91,22 +131,25 @@ void kvo_read_environment(void);  // the env + overscan-fallback half of kvo_ini
 void kvo_init(void);
 void kvo_setviewport(void);
 void kvo_clear(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha);
+// Clears the bars around the virtual screen to black (the runtime does it
+// before every frame, so that they never show what an older buffer held).
+void kvo_clear_letterbox(void);
 
 // ---- renderer (kvolib/render.cpp) ----
+// One quad (two triangles, six vertices) per drawn sprite: x, y, z per
+// vertex in the vertex buffer, u, v in the texel buffer.
+#define KVO_QUAD_VERTEX_FLOATS 18
+#define KVO_QUAD_TEXEL_FLOATS 12
 void kvo_render_to_screen(void);
 // Read-only views of the last frame's buffers, for tools and tests.
 const float *kvo_render_vertex_buffer(void);
 const float *kvo_render_texel_buffer(void);
-uint32_t kvo_render_vertexes(void);
-uint32_t kvo_render_texels(void);
-
-// ---- application callbacks (supplied by the application) ----
-int kvo_application_init(void);
-int kvo_application_update(void);
-int kvo_application_drawframe(void);
-extern const char *kvo_application_title;
+uint32_t kvo_render_vertexes(void);  // floats in the vertex buffer
+uint32_t kvo_render_texels(void);    // floats in the texel buffer
+uint32_t kvo_render_quads(void);     // sprites drawn in the last frame
 
 #include "kvolib_message.h"
 #include "kvolib_platform.h"
+#include "kvolib_runtime.h"
 
 #endif

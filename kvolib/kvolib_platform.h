@@ -1,21 +1,48 @@
-// The platform layer's side of kvolib: what the library core and an
-// application may call. The implementation for Raspberry Pi and Linux
-// desktops lives in kvolib/platforms/raspberrypi/.
+// The platform layer of kvolib: the window with its GL context, the tic
+// clock, the mouse and PNG decoding, for Raspberry Pi and Linux desktops
+// (kvolib/platforms/raspberrypi/). It is the lowest layer: it calls nothing
+// of the library core, the runtime or any application, and speaks only
+// through kvolib_message.h. The core (kvolib.h) and the runtime call it.
 #ifndef KVOLIB_KVOLIB_PLATFORM_H
 #define KVOLIB_KVOLIB_PLATFORM_H
 
 #include <stdint.h>
 
-struct kvo_image_t;
+#include "kvolib_message.h"
+
+// A decoded 8-bit RGBA image: header and pixels in one heap block (free()).
+typedef struct kvo_image_t {
+  uint32_t width, height;
+  unsigned char data[];
+} kvo_image_t;
+
+// ---- the window request and the window's size (display.cpp) ----
+// These configuration globals are shared both ways between the core and the
+// platform, and this is the one place that says so: the core's kvo_init
+// writes the request from the environment (KVO_WINDOWSIZE, KVO_OVERSCAN*),
+// the platform reads it to size the window and writes the window's size,
+// which the core's viewport and the mouse then read. They are defined here,
+// in the lowest layer, so that the platform never looks up into the core.
+extern int kvo_screen_overscanx, kvo_screen_overscany;  // thousandths per side
+extern int kvo_window_width, kvo_window_height;         // requested size; <= 0: none
+extern int kvo_screen_width, kvo_screen_height;         // the window made
 
 // ---- display (display.cpp) ----
+// Chooses the window layer (KVO_VIDEO), opens the window and makes an
+// OpenGL ES 1.x context current; on failure says why and ends the program.
 void kvo_platform_init_window(void);
 void kvo_platform_swapbuffers(void);
 void kvo_platform_fatal(const char *title, const char *text);
+// The window's title where the layer shows one (x11); the program's name
+// unless set. The string must live as long as the program.
+void kvo_platform_set_title(const char *title);
+// Nonzero once the user asked to stop (window closed, Escape on the console).
+int kvo_platform_quit_requested(void);
 
 // ---- PNG decoding (loadpng.cpp) ----
-struct kvo_image_t *kvo_loadpng(const char *filename, const unsigned char *data,
-                                int32_t datasize);
+// From a file (datasize 0) or from bytes in memory; null after a
+// "[lodepng] ..." line of kvo_platform_fatal.
+kvo_image_t *kvo_loadpng(const char *filename, const unsigned char *data, int32_t datasize);
 
 // ---- tic clock (ticclock.cpp) ----
 extern int kvo_ticsize;
@@ -33,22 +60,12 @@ int get_mouse(int *outx, int *outy);
 // The device polled by get_mouse; "/dev/input/mouse0" unless changed (tests).
 void kvo_platform_set_mouse_device(const char *path);
 
-// ---- hooks for recording the show (display.cpp, runloop.cpp) ----
+// ---- hooks for recording the show (display.cpp) ----
 // Called in kvo_platform_swapbuffers after the frame is drawn and before it
 // is presented, while kvo_platform_read_pixels still sees it.
 void kvo_platform_set_present_hook(void (*hook)(void));
-// Called after every frame of kvo_platform_main; nonzero ends the program
-// with status 0.
-void kvo_platform_set_frame_hook(int (*hook)(void));
 // Reads the whole window (kvo_screen_width x kvo_screen_height) as RGBA,
 // top row first, into rgba. Returns 0 on success.
 int kvo_platform_read_pixels(unsigned char *rgba);
-
-// ---- run loop (runloop.cpp) ----
-// One pass of the frame loop: mouse, at most one tic, draw callback, render.
-void kvo_platform_frame(void);
-// Start-up and the endless loop; returns only when the program is to end,
-// with its exit status (KVO_FRAMES reached, window closed, Escape).
-int kvo_platform_main(void);
 
 #endif

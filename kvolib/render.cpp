@@ -12,9 +12,10 @@
 #include <GLES/gl.h>
 
 #include "kvolib.h"
+#include "kvolib_internal.h"
 
-static float vertex[KVO_MAX_SPRITES * 18];
-static float texel[KVO_MAX_SPRITES * 12];
+static float vertex[KVO_MAX_SPRITES * KVO_QUAD_VERTEX_FLOATS];
+static float texel[KVO_MAX_SPRITES * KVO_QUAD_TEXEL_FLOATS];
 static uint32_t vertexes;
 static uint32_t texels;
 
@@ -22,6 +23,7 @@ const float *kvo_render_vertex_buffer(void) { return vertex; }
 const float *kvo_render_texel_buffer(void) { return texel; }
 uint32_t kvo_render_vertexes(void) { return vertexes; }
 uint32_t kvo_render_texels(void) { return texels; }
+uint32_t kvo_render_quads(void) { return vertexes / KVO_QUAD_VERTEX_FLOATS; }
 
 static inline void emit(float *v, float *t, float tlx, float tly, float trx, float try_,
                         float blx, float bly, float brx, float bry, float u1, float v1,
@@ -48,7 +50,7 @@ static const kvo_frameset_t *bound_frameset(void) {
 
 // Fills the buffers from the sprite pool (the per-frame
 // reset and walk); returns the number of floats in the vertex buffer. Not part of
-// kvolib.h: the renderer's own step, exported for its benchmark and tests.
+// kvolib.h: the renderer's own step, for its benchmark and tests (kvolib_internal.h).
 uint32_t kvo_render_build(void) {
   vertexes = 0;
   texels = 0;
@@ -117,10 +119,10 @@ uint32_t kvo_render_build(void) {
       const float V2 = V1 + (float)(f->height + 2) / ts;
       emit(v, t, tlx, tly, trx, try_, blx, bly, brx, bry, U1, V1, U2, V2);
     }
-    v += 18;
-    t += 12;
-    vertexes += 18;
-    texels += 12;
+    v += KVO_QUAD_VERTEX_FLOATS;
+    t += KVO_QUAD_TEXEL_FLOATS;
+    vertexes += KVO_QUAD_VERTEX_FLOATS;
+    texels += KVO_QUAD_TEXEL_FLOATS;
   }
   return vertexes;
 }

@@ -14,8 +14,8 @@
 
 #include "demo.h"
 #include "kvolib.h"
+#include "kvolib_internal.h"
 
-uint32_t kvo_render_build(void);  // render.cpp: the buffer build alone
 const char *kvo_application_title = "kvolib render benchmark";
 
 namespace {

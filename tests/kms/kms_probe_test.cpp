@@ -14,6 +14,7 @@
 
 #include "kms_probe.h"
 #include "kms_select.h"
+#include "kvolib_message.h"
 #include "window_layer.h"
 
 const kvo_window_ops *kvo_layer_kms_create(void);
@@ -110,7 +111,7 @@ TEST(KmsLayer, WithoutDevDriNotUsableAndCreateSaysNoDisplay) {
   const kvo_window_ops *ops = kvo_layer_kms_create();
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(ops, nullptr);
-  EXPECT_EQ(err, "kvodemo: no display connected (no DRM device in /dev/dri)\n");
+  EXPECT_EQ(err, std::string(kvo_program_name()) + ": no display connected (no DRM device in /dev/dri)\n");
 }
 
 }  // namespace

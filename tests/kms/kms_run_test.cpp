@@ -79,7 +79,8 @@ run_result run(const char *path, const char *dir) {
 void expect_no_display(const char *path) {
   run_result r = run(path, KVO_RUN_DIR);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "kvodemo: no display connected (no DRM device in /dev/dri)\n");
+  const std::string program = strrchr(path, '/') ? strrchr(path, '/') + 1 : path;
+  EXPECT_EQ(r.err, program + ": no display connected (no DRM device in /dev/dri)\n");
   EXPECT_EQ(r.out, "");
 }
 

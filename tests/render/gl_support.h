@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "kvolib.h"
-
-// The renderer's buffer build (render.cpp), outside kvolib.h.
-uint32_t kvo_render_build(void);
+#include "kvolib_internal.h"
 
 namespace kvo_render_test {
 

@@ -9,9 +9,8 @@
 
 #include "kvolib.h"
 #include "support.h"
+#include "kvolib_internal.h"
 #include "window_layer.h"
-
-bool kvo_parse_display_size(const char *text, uint32_t *w, uint32_t *h);
 
 namespace {
 

@@ -42,7 +42,7 @@ class RunLoopTest : public ::testing::Test {
   // Runs one frame and returns how many updates it ran.
   int Frame() {
     const int before = app_stub.updates;
-    kvo_platform_frame();
+    kvo_runtime_frame();
     return app_stub.updates - before;
   }
   void Mouse(std::vector<unsigned char> bytes) {
@@ -117,7 +117,7 @@ TEST_F(RunLoopTest, MainRestartsTheClockAfterStartUpAndStopsAfterKvoFrames) {
   kvo_test::ResetEnvironment({{"KVO_FRAMES", "3"}});
   ts_next = 4000;                                // a clock started before start-up
   app_stub.on_init = [] { g_now += 500; };       // a slow start-up
-  EXPECT_EQ(kvo_platform_main(), 0);
+  EXPECT_EQ(kvo_runtime_main(), 0);
   EXPECT_EQ(app_stub.inits, 1);
   EXPECT_EQ(app_stub.draws, 3);
   EXPECT_EQ(app_stub.updates, 0);  // no backlog from the start-up's 500 ms
@@ -129,10 +129,10 @@ class FrameLimitTest : public RunLoopTest, public ::testing::WithParamInterface<
 TEST_P(FrameLimitTest, AMalformedCountEndsWithStatus2BeforeStartUp) {
   kvo_test::ResetEnvironment({{"KVO_FRAMES", GetParam()}});
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(kvo_platform_main(), 2);
+  EXPECT_EQ(kvo_runtime_main(), 2);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(app_stub.inits, 0);
-  EXPECT_EQ(err, "kvodemo: KVO_FRAMES \"" + std::string(GetParam()) +
+  EXPECT_EQ(err, std::string(kvo_program_name()) + ": KVO_FRAMES \"" + std::string(GetParam()) +
                      "\" is not a positive number of frames\n");
 }
 

@@ -236,7 +236,7 @@ TEST_F(ApplicationTest, TheSilentBuildWalksThroughAllScenesInOrder) {
 
   kvo_platform_ticready(1);
   g_now += 1;
-  kvo_platform_frame();  // its tic sees track -1: no scene yet
+  kvo_runtime_frame();  // its tic sees track -1: no scene yet
   EXPECT_EQ(kvo_tics, 1);
   EXPECT_EQ(currentscene, -1);
   EXPECT_TRUE(scene_calls.empty());
@@ -244,7 +244,7 @@ TEST_F(ApplicationTest, TheSilentBuildWalksThroughAllScenesInOrder) {
   EXPECT_EQ(xmrow, 0);
   while (xmtrack < 22) {
     g_now += 25;
-    kvo_platform_frame();
+    kvo_runtime_frame();
   }
   std::vector<std::string> walk;
   for (const SceneCall &c : scene_calls)

@@ -150,7 +150,7 @@ TEST(FrameTest, BarsAreBlackInEveryFrame) {
   const int picture[4] = {180, 0, 640, 360};
   std::string first;
   for (int frame = 0; frame < 3; frame++) {
-    kvo_platform_frame();
+    kvo_runtime_frame();
     EXPECT_EQ(CountWrongPixels(ReadWindow(1000, 360), 1000, 360, picture, {128, 128, 128, 255},
                                {0, 0, 0, 255}, &first),
               0)
@@ -173,7 +173,7 @@ TEST_P(DisplaySizeFallbackTest, Uses1920x1080) {
   ::testing::internal::CaptureStderr();
   kvo_init();
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "kvodemo: KVO_DISPLAYSIZE \"" + std::string(GetParam()) +
+  EXPECT_EQ(err, std::string(kvo_program_name()) + ": KVO_DISPLAYSIZE \"" + std::string(GetParam()) +
                      "\" is not WxH (e.g. 1920x1080); using 1920x1080\n");
   EXPECT_EQ(kvo_screen_width, 1920);
   EXPECT_EQ(kvo_screen_height, 1080);

@@ -8,8 +8,13 @@
 
 #include <vector>
 
-#include "kvolib.h"
+#include "kvolib_platform.h"
 #include "window_layer.h"
+
+// The window request and the window's size (see kvolib_platform.h).
+int kvo_screen_overscanx, kvo_screen_overscany;
+int kvo_window_width, kvo_window_height;
+int kvo_screen_width, kvo_screen_height;
 
 EGLDisplay display;
 EGLContext context;
@@ -18,14 +23,12 @@ int egl_x1, egl_y1, egl_width, egl_height;
 const kvo_window_ops *kvo_window;
 
 // Every step is checked, whatever the build type: a failed check names the
-// condition, this module and init_ogl, then aborts.
+// program, the condition, this module and init_ogl, then aborts.
 #define KVO_CHECK(cond)                                                                  \
   do {                                                                                   \
     if (!(cond)) {                                                                       \
-      fprintf(stderr, "kvodemo: kvolib/platforms/raspberrypi/display.cpp:%d: %s: "      \
-                      "Assertion `%s' failed.\n",                                        \
+      kvo_say("kvolib/platforms/raspberrypi/display.cpp:%d: %s: Assertion `%s' failed.", \
               __LINE__, "init_ogl", #cond);                                              \
-      fflush(stderr);                                                                    \
       abort();                                                                           \
     }                                                                                    \
   } while (0)
@@ -50,11 +53,11 @@ void kvo_window_geometry(uint32_t dw, uint32_t dh) {
   // truncated margins of 500 still leave one pixel, and huge values would
   // overflow the margin's arithmetic.
   if (kvo_screen_overscanx >= 500)
-    fprintf(stderr, "kvodemo: horizontal overscan %d leaves no window; ignored\n", kvo_screen_overscanx);
+    kvo_say("horizontal overscan %d leaves no window; ignored", kvo_screen_overscanx);
   else if (kvo_screen_overscanx >= 1)
     mx = (int)((float)dw * ((float)kvo_screen_overscanx / 1000.0f));
   if (kvo_screen_overscany >= 500)
-    fprintf(stderr, "kvodemo: vertical overscan %d leaves no window; ignored\n", kvo_screen_overscany);
+    kvo_say("vertical overscan %d leaves no window; ignored", kvo_screen_overscany);
   else if (kvo_screen_overscany >= 1)
     my = (int)((float)dh * ((float)kvo_screen_overscany / 1000.0f));
   egl_x1 = mx;
@@ -120,6 +123,16 @@ void kvo_platform_init_window(void) {
   const kvo_window_ops *ops = layer->create();
   if (!ops) exit(1);
   init_ogl(ops);
+}
+
+static const char *title;
+
+void kvo_platform_set_title(const char *text) { title = text; }
+
+const char *kvo_window_title(void) { return title ? title : kvo_program_name(); }
+
+int kvo_platform_quit_requested(void) {
+  return kvo_window && kvo_window->quit_requested && kvo_window->quit_requested();
 }
 
 static void (*present_hook)(void);

@@ -95,7 +95,7 @@ kms_choice_t kms_choose(const std::vector<kms_device_t> &devices) {
         f = KMS_BUSY;
         m = "the display on " + d.path +
             " is held by another program (another DRM master, such as a running desktop);"
-            " stop it, or start the demo from the desktop";
+            " stop it, or start the program from the desktop";
       } else if (mode < 0) {
         f = KMS_NO_MODE;
         m = "the screen on " + where(d, c) + " offers no display mode";

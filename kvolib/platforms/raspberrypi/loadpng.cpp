@@ -4,7 +4,7 @@
 
 #include <lodepng.h>
 
-#include "kvolib.h"
+#include "kvolib_platform.h"
 
 kvo_image_t *kvo_loadpng(const char *filename, const unsigned char *data, int32_t datasize) {
   unsigned char *pixels = nullptr;

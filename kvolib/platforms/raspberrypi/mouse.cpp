@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "kvolib.h"
+#include "kvolib_platform.h"
 
 int dtmp_mousex, dtmp_mousey, dtmp_mousedown;
 

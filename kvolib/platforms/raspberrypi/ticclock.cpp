@@ -3,7 +3,7 @@
 // battery-backed clock on a Pi, NTP at boot) neither freeze nor flood it.
 #include <time.h>
 
-#include "kvolib.h"
+#include "kvolib_platform.h"
 
 int kvo_ticsize = 25;
 int kvo_tics = 0;

@@ -3,11 +3,10 @@
 // for the size of the display that is not there.
 #include "window_layer.h"
 #include <EGL/eglext.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
-#include "window_layer.h"
+#include "kvolib_internal.h"
+#include "kvolib_message.h"
 
 static EGLDisplay headless_display(void) {
   auto get_platform_display =
@@ -16,7 +15,6 @@ static EGLDisplay headless_display(void) {
   return get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
 }
 
-// Parses "WxH" with both sides positive; false otherwise.
 bool kvo_parse_display_size(const char *text, uint32_t *w, uint32_t *h) {
   if (!text) return false;
   char *end = nullptr;
@@ -35,7 +33,7 @@ static int32_t headless_display_size(uint32_t *w, uint32_t *h) {
   *w = 1920;
   *h = 1080;
   if (v && !kvo_parse_display_size(v, w, h)) {
-    fprintf(stderr, "kvodemo: KVO_DISPLAYSIZE \"%s\" is not WxH (e.g. 1920x1080); using 1920x1080\n", v);
+    kvo_say("KVO_DISPLAYSIZE \"%s\" is not WxH (e.g. 1920x1080); using 1920x1080", v);
     *w = 1920;
     *h = 1080;
   }

@@ -12,7 +12,8 @@
 // - present: the first frame sets the CRTC, every later one page-flips on
 //   vblank and waits for the flip, so the display paces the frame loop;
 // - at exit, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT, the CRTC
-//   that was there before and the terminal are restored.
+//   that was there before and the terminal are restored; a failure after the
+//   choice is one kvo_die line, whose exit runs that restore (atexit).
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -35,6 +36,7 @@
 
 #include "kms_probe.h"
 #include "kms_select.h"
+#include "kvolib_message.h"
 
 namespace {
 
@@ -61,11 +63,6 @@ struct kms_layer_state {
 
 kms_layer_state S;
 volatile sig_atomic_t restored = 0;
-
-[[noreturn]] void fail(const std::string &line) {
-  fprintf(stderr, "kvodemo: %s\n", line.c_str());
-  exit(1);
-}
 
 std::string where() { return S.connector + " (" + S.path + ")"; }
 
@@ -161,7 +158,7 @@ void describe(int fd, kms_device_t *dev) {
 
 EGLDisplay kms_get_display(void) {
   S.gbm = gbm_create_device(S.fd);
-  if (!S.gbm) fail(kms_msg_system_call("gbm_create_device", S.path, errno ? errno : ENODEV));
+  if (!S.gbm) kvo_die(1, "%s", kms_msg_system_call("gbm_create_device", S.path, errno ? errno : ENODEV).c_str());
   return eglGetPlatformDisplay(EGL_PLATFORM_GBM_KHR, S.gbm, nullptr);
 }
 
@@ -173,7 +170,7 @@ int32_t kms_display_size(uint32_t *width, uint32_t *height) {
 
 void kms_place_window(int x, int y, int width, int height) {
   S.place = kms_place(S.mode.hdisplay, S.mode.vdisplay, x, y, width, height);
-  if (!S.place.fits) fail(kms_msg_window_does_not_fit(S.place, S.mode.hdisplay, S.mode.vdisplay));
+  if (!S.place.fits) kvo_die(1, "%s", kms_msg_window_does_not_fit(S.place, S.mode.hdisplay, S.mode.vdisplay).c_str());
 }
 
 void choose_plane(void) {
@@ -189,8 +186,8 @@ void choose_plane(void) {
   if (pr) drmModeFreePlaneResources(pr);
   int i = kms_pick_plane(planes, S.crtc_index, S.crtc_id, S.fb_format);
   if (i < 0)
-    fail(kms_msg_no_plane(S.connector, S.place.width, S.place.height, S.mode.hdisplay,
-                          S.mode.vdisplay));
+    kvo_die(1, "%s", kms_msg_no_plane(S.connector, S.place.width, S.place.height, S.mode.hdisplay,
+                          S.mode.vdisplay).c_str());
   S.plane_id = planes[(size_t)i].id;
 }
 
@@ -201,7 +198,7 @@ void make_black_buffer(void) {
   create.height = S.mode.vdisplay;
   create.bpp = 32;
   if (drmIoctl(S.fd, DRM_IOCTL_MODE_CREATE_DUMB, &create) != 0)
-    fail(kms_msg_system_call("creating the screen's black buffer", where(), errno));
+    kvo_die(1, "%s", kms_msg_system_call("creating the screen's black buffer", where(), errno).c_str());
   struct drm_mode_map_dumb map;
   memset(&map, 0, sizeof map);
   map.handle = create.handle;
@@ -216,7 +213,7 @@ void make_black_buffer(void) {
   uint32_t handles[4] = {create.handle}, pitches[4] = {create.pitch}, offsets[4] = {0};
   if (drmModeAddFB2(S.fd, create.width, create.height, DRM_FORMAT_XRGB8888, handles, pitches,
                     offsets, &S.black_fb, 0) != 0)
-    fail(kms_msg_system_call("drmModeAddFB2", where(), errno));
+    kvo_die(1, "%s", kms_msg_system_call("drmModeAddFB2", where(), errno).c_str());
 }
 
 EGLSurface kms_create_surface(EGLDisplay display, EGLConfig config, int width, int height) {
@@ -224,7 +221,7 @@ EGLSurface kms_create_surface(EGLDisplay display, EGLConfig config, int width, i
   eglGetConfigAttrib(display, config, EGL_NATIVE_VISUAL_ID, &visual);
   S.visual = (uint32_t)visual;
   S.fb_format = kms_scanout_format(S.visual);
-  if (!S.fb_format) fail(kms_msg_format(S.visual));
+  if (!S.fb_format) kvo_die(1, "%s", kms_msg_format(S.visual).c_str());
   if (width != S.place.width || height != S.place.height) kms_place_window(S.place.x, S.place.y, width, height);
   if (!S.place.full_screen) {
     choose_plane();
@@ -232,7 +229,7 @@ EGLSurface kms_create_surface(EGLDisplay display, EGLConfig config, int width, i
   }
   S.surface = gbm_surface_create(S.gbm, (uint32_t)width, (uint32_t)height, S.visual,
                                  GBM_BO_USE_SCANOUT | GBM_BO_USE_RENDERING);
-  if (!S.surface) fail(kms_msg_system_call("gbm_surface_create", where(), errno ? errno : EINVAL));
+  if (!S.surface) kvo_die(1, "%s", kms_msg_system_call("gbm_surface_create", where(), errno ? errno : EINVAL).c_str());
   return eglCreateWindowSurface(display, config, (EGLNativeWindowType)(uintptr_t)S.surface,
                                 nullptr);
 }
@@ -267,7 +264,7 @@ uint32_t fb_for(gbm_bo *bo) {
     r = drmModeAddFB2WithModifiers(S.fd, w, h, S.fb_format, handles, strides, offsets, modifiers,
                                    &fb, DRM_MODE_FB_MODIFIERS);
   if (r != 0) r = drmModeAddFB2(S.fd, w, h, S.fb_format, handles, strides, offsets, &fb, 0);
-  if (r != 0) fail(kms_msg_system_call("drmModeAddFB2", where(), errno));
+  if (r != 0) kvo_die(1, "%s", kms_msg_system_call("drmModeAddFB2", where(), errno).c_str());
   gbm_bo_set_user_data(bo, new fb_tag{S.fd, fb}, destroy_fb);
   return fb;
 }
@@ -285,7 +282,7 @@ void wait_for_flip(void) {
     struct pollfd p = {S.fd, POLLIN, 0};
     int r = poll(&p, 1, 2000);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) fail("the display " + where() + " stopped answering page flips");
+    if (r <= 0) kvo_die(1, "the display %s stopped answering page flips", where().c_str());
     drmHandleEvent(S.fd, &ev);
   }
 }
@@ -301,22 +298,22 @@ int set_plane(uint32_t fb) {
 void kms_present(EGLDisplay display, EGLSurface surface) {
   eglSwapBuffers(display, surface);
   gbm_bo *bo = gbm_surface_lock_front_buffer(S.surface);
-  if (!bo) fail("no finished frame to show on " + where());
+  if (!bo) kvo_die(1, "no finished frame to show on %s", where().c_str());
   uint32_t fb = fb_for(bo);
   if (!S.crtc_set) {
     uint32_t primary = S.place.full_screen ? fb : S.black_fb;
     if (drmModeSetCrtc(S.fd, S.crtc_id, primary, 0, 0, &S.connector_id, 1, &S.mode) != 0)
-      fail(kms_msg_system_call("drmModeSetCrtc", where(), errno));
+      kvo_die(1, "%s", kms_msg_system_call("drmModeSetCrtc", where(), errno).c_str());
     S.crtc_set = 1;
     if (!S.place.full_screen && set_plane(fb) != 0)
-      fail(kms_msg_system_call("drmModeSetPlane", where(), errno));
+      kvo_die(1, "%s", kms_msg_system_call("drmModeSetPlane", where(), errno).c_str());
   } else if (S.place.full_screen) {
     S.flip_pending = 1;
     if (drmModePageFlip(S.fd, S.crtc_id, fb, DRM_MODE_PAGE_FLIP_EVENT, &S.flip_pending) != 0)
-      fail(kms_msg_system_call("drmModePageFlip", where(), errno));
+      kvo_die(1, "%s", kms_msg_system_call("drmModePageFlip", where(), errno).c_str());
     wait_for_flip();
   } else if (set_plane(fb) != 0) {
-    fail(kms_msg_system_call("drmModeSetPlane", where(), errno));
+    kvo_die(1, "%s", kms_msg_system_call("drmModeSetPlane", where(), errno).c_str());
   }
   if (S.shown) gbm_surface_release_buffer(S.surface, S.shown);
   S.shown = bo;
@@ -371,7 +368,7 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
   kms_choice_t choice = kms_choose(devices);
   if (choice.failure != KMS_OK) {
     kms_close_devices(fds, -1);
-    fprintf(stderr, "kvodemo: %s\n", choice.message.c_str());
+    kvo_say("%s", choice.message.c_str());
     return nullptr;
   }
   const kms_device_t &dev = devices[choice.device];
@@ -392,7 +389,7 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
   if (!same) {
     close(S.fd);
     S.fd = -1;
-    fprintf(stderr, "kvodemo: the screen on %s changed while starting; try again\n", where().c_str());
+    kvo_say("the screen on %s changed while starting; try again", where().c_str());
     return nullptr;
   }
   S.saved_crtc = drmModeGetCrtc(S.fd, S.crtc_id);

@@ -57,4 +57,8 @@ void kvo_window_geometry(uint32_t display_width, uint32_t display_height);
 // The window sequence of display.cpp on a given layer (tests use this).
 void init_ogl(const kvo_window_ops *layer);
 
+// The title for a layer that shows one: kvo_platform_set_title's, else the
+// program's name.
+const char *kvo_window_title(void);
+
 #endif

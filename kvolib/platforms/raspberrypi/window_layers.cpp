@@ -1,8 +1,8 @@
 // The table of window layers and the choice among them.
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "kvolib_message.h"
 #include "window_layer.h"
 
 const kvo_window_ops *kvo_layer_x11_create(void);
@@ -32,7 +32,7 @@ const kvo_window_layer *kvo_choose_window_layer(int *exit_status) {
       if (names[0]) strncat(names, ", ", sizeof names - strlen(names) - 1);
       strncat(names, l->name, sizeof names - strlen(names) - 1);
     }
-    fprintf(stderr, "kvodemo: unknown KVO_VIDEO \"%s\" (valid: %s)\n", want, names);
+    kvo_say("unknown KVO_VIDEO \"%s\" (valid: %s)", want, names);
     *exit_status = 2;
     return nullptr;
   }
@@ -41,8 +41,7 @@ const kvo_window_layer *kvo_choose_window_layer(int *exit_status) {
     for (const kvo_window_layer *l = kvo_window_layers; l->name; l++)
       if (l->usable && l->usable()) return l;
   }
-  fprintf(stderr,
-          "kvodemo: no display found (DISPLAY is not set); KVO_VIDEO=headless renders offscreen\n");
+  kvo_say("no display found (DISPLAY is not set); KVO_VIDEO=headless renders offscreen");
   *exit_status = 1;
   return nullptr;
 }

@@ -6,10 +6,8 @@
 #include <X11/keysym.h>
 #include "window_layer.h"
 #include <EGL/eglext.h>
-#include <stdio.h>
 
-#include "kvolib.h"
-#include "window_layer.h"
+#include "kvolib_message.h"
 
 static Display *xdisplay;
 static Window xwindow;
@@ -39,7 +37,7 @@ static void x11_place_window(int x, int y, int w, int h) {
   attrs.event_mask = KeyPressMask | StructureNotifyMask;
   xwindow = XCreateWindow(xdisplay, root, x, y, (unsigned)w, (unsigned)h, 0, CopyFromParent,
                           InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attrs);
-  XStoreName(xdisplay, xwindow, kvo_application_title ? kvo_application_title : "kvolib");
+  XStoreName(xdisplay, xwindow, kvo_window_title());
   // Ask the window manager for exactly this place and size.
   XSizeHints hints = {};
   hints.flags = PPosition | PSize | PMinSize | PMaxSize | USPosition | USSize;
@@ -84,8 +82,7 @@ const kvo_window_ops *kvo_layer_x11_create(void) {
   xdisplay = XOpenDisplay(nullptr);
   if (!xdisplay) {
     const char *name = XDisplayName(nullptr);
-    fprintf(stderr, "kvodemo: cannot open X display \"%s\"; KVO_VIDEO=headless renders offscreen\n",
-            name ? name : "");
+    kvo_say("cannot open X display \"%s\"; KVO_VIDEO=headless renders offscreen", name ? name : "");
     return nullptr;
   }
   return &x11_ops;
