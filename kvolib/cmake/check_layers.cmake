@@ -1,8 +1,9 @@
 # The layering as a fact of the build: checked once the whole project is
 # configured, so that a demo folder added to a library target, a link back up
 # or a private header folder made public stops the configuration.
-#   - kvolib, its platform and runtime reach no include folder of the demo,
-#     the tools or the tests, and link no target defined there;
+#   - kvolib, its platform and runtime, and the examples built on kvolib
+#     alone, reach no include folder of the demo, the tools or the tests, and
+#     link no target defined there;
 #   - no kvolib target links, directly or through others, back to itself;
 #   - the public include path (what kvolib::kvolib hands on) holds neither
 #     the platform's folder nor kvolib_internal.h's.
@@ -59,7 +60,11 @@ endfunction()
 function(kvolib_check_layers)
   set(forbidden ${CMAKE_SOURCE_DIR}/demo ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/tests
     ${CMAKE_SOURCE_DIR}/bench)
-  foreach(target kvolib_platform kvolib kvolib_frame_loop kvolib_runtime)
+  set(checked kvolib_platform kvolib kvolib_frame_loop kvolib_runtime)
+  if(TARGET bounce)
+    list(APPEND checked bounce)
+  endif()
+  foreach(target ${checked})
     _kvolib_include_dirs(${target} INCLUDE_DIRECTORIES dirs)
     foreach(dir ${dirs})
       foreach(bad ${forbidden})

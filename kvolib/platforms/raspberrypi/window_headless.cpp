@@ -1,6 +1,23 @@
-// The headless window layer: Mesa's surfaceless EGL platform with a pbuffer
-// of the window's size. KVO_DISPLAYSIZE (WxH, default 1920x1080) stands in
-// for the size of the display that is not there.
+// window_headless: no display at all; Mesa's surfaceless EGL platform with a
+// pbuffer of the window's size.
+//
+// PLATFORM
+//   Any Linux with Mesa (llvmpipe draws without a GPU): build machines,
+//   tests, recording the show. Chosen only by KVO_VIDEO=headless.
+//
+// LIMITATIONS
+//   - Nothing is shown: frames are seen only by reading them back
+//     (kvo_platform_read_pixels, the capture). The swap does not wait for
+//     anything, so the frame loop runs as fast as it draws.
+//   - No input; the program ends by KVO_FRAMES, its own decision or a signal.
+//
+// CONFIGURATION
+//   KVO_DISPLAYSIZE=WxH: the size of the display that is not there (default
+//   1920x1080; a malformed value is said and the default used). The window
+//   inside it follows KVO_WINDOWSIZE and KVO_OVERSCAN* as on a real display.
+//
+// DEPENDENCIES
+//   EGL with EGL_MESA_platform_surfaceless and pbuffers.
 #include "window_layer.h"
 #include <EGL/eglext.h>
 #include <stdlib.h>

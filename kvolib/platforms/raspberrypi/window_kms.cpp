@@ -1,19 +1,42 @@
-// The kms window layer: the window on a DRM/KMS display through GBM, for a
-// console without a desktop (Raspberry Pi OS Lite, any Linux console).
+// window_kms: the window on a DRM/KMS display through GBM, for a console
+// without a desktop.
 //
-// What to use is decided in kms_select.cpp over plain descriptions; this
-// file asks the kernel for them and carries the decision out:
-// - create: the first /dev/dri/cardN with a connected screen, a mode and a
-//   CRTC, held as DRM master; the console keyboard in raw mode for Escape;
-// - get_display: a GBM device on it and EGL's GBM platform display;
-// - create_surface: a GBM surface of the window's size in the pixel format of
-//   the EGL configuration; a window smaller than the screen goes on an overlay
-//   plane over a black primary buffer;
-// - present: the first frame sets the CRTC, every later one page-flips on
-//   vblank and waits for the flip, so the display paces the frame loop;
-// - at exit, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT, the CRTC
-//   that was there before and the terminal are restored; a failure after the
-//   choice is one kvo_die line, whose exit runs that restore (atexit).
+// PLATFORM
+//   Linux with a kernel mode-setting display driver: Raspberry Pi OS Lite or
+//   a Pi booted to the console (vc4 and v3d through Mesa), any Linux console.
+//   Chosen by KVO_VIDEO=kms, or when neither DISPLAY nor WAYLAND_DISPLAY is
+//   set and a /dev/dri/cardN has a screen (or one the user may not open, or
+//   one a desktop holds, so that the message says which).
+//
+// LIMITATIONS
+//   - Needs DRM master: not while a desktop holds the display.
+//   - The connector's preferred mode only; no mode switch, no rotation.
+//   - A window smaller than the screen needs a free overlay plane that shows
+//     the configuration's pixel format; there is no scaling.
+//   - Escape only from the terminal the program was started on, and only in
+//     its foreground; no mouse pointer is drawn.
+//
+// CONFIGURATION
+//   KVO_WINDOWSIZE, KVO_OVERSCAN, KVO_OVERSCANX, KVO_OVERSCANY: the window
+//   inside the mode (through init_ogl's geometry); black around it.
+//
+// DEPENDENCIES
+//   libdrm (xf86drm, xf86drmMode), gbm, EGL with EGL_PLATFORM_GBM_KHR.
+//
+// HOW
+//   What to use is decided in kms_select.cpp over plain descriptions; this
+//   file asks the kernel for them and carries the decision out:
+//   - create: the first /dev/dri/cardN with a connected screen, a mode and a
+//     CRTC, held as DRM master; the console keyboard in raw mode for Escape;
+//   - get_display: a GBM device on it and EGL's GBM platform display;
+//   - create_surface: a GBM surface of the window's size in the pixel format
+//     of the EGL configuration; a window smaller than the screen goes on an
+//     overlay plane over a black primary buffer;
+//   - present: the first frame sets the CRTC, every later one page-flips on
+//     vblank and waits for the flip, so the display paces the frame loop;
+//   - at exit, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT, the CRTC
+//     that was there before and the terminal are restored; a failure after
+//     the choice is one kvo_die line, whose exit runs that restore (atexit).
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -158,7 +181,9 @@ void describe(int fd, kms_device_t *dev) {
 
 EGLDisplay kms_get_display(void) {
   S.gbm = gbm_create_device(S.fd);
-  if (!S.gbm) kvo_die(1, "%s", kms_msg_system_call("gbm_create_device", S.path, errno ? errno : ENODEV).c_str());
+  if (!S.gbm)
+    kvo_die(1, "%s",
+            kms_msg_system_call("gbm_create_device", S.path, errno ? errno : ENODEV).c_str());
   return eglGetPlatformDisplay(EGL_PLATFORM_GBM_KHR, S.gbm, nullptr);
 }
 
@@ -170,7 +195,9 @@ int32_t kms_display_size(uint32_t *width, uint32_t *height) {
 
 void kms_place_window(int x, int y, int width, int height) {
   S.place = kms_place(S.mode.hdisplay, S.mode.vdisplay, x, y, width, height);
-  if (!S.place.fits) kvo_die(1, "%s", kms_msg_window_does_not_fit(S.place, S.mode.hdisplay, S.mode.vdisplay).c_str());
+  if (!S.place.fits)
+    kvo_die(1, "%s",
+            kms_msg_window_does_not_fit(S.place, S.mode.hdisplay, S.mode.vdisplay).c_str());
 }
 
 void choose_plane(void) {
@@ -198,7 +225,8 @@ void make_black_buffer(void) {
   create.height = S.mode.vdisplay;
   create.bpp = 32;
   if (drmIoctl(S.fd, DRM_IOCTL_MODE_CREATE_DUMB, &create) != 0)
-    kvo_die(1, "%s", kms_msg_system_call("creating the screen's black buffer", where(), errno).c_str());
+    kvo_die(1, "%s",
+            kms_msg_system_call("creating the screen's black buffer", where(), errno).c_str());
   struct drm_mode_map_dumb map;
   memset(&map, 0, sizeof map);
   map.handle = create.handle;
@@ -229,7 +257,9 @@ EGLSurface kms_create_surface(EGLDisplay display, EGLConfig config, int width, i
   }
   S.surface = gbm_surface_create(S.gbm, (uint32_t)width, (uint32_t)height, S.visual,
                                  GBM_BO_USE_SCANOUT | GBM_BO_USE_RENDERING);
-  if (!S.surface) kvo_die(1, "%s", kms_msg_system_call("gbm_surface_create", where(), errno ? errno : EINVAL).c_str());
+  if (!S.surface)
+    kvo_die(1, "%s",
+            kms_msg_system_call("gbm_surface_create", where(), errno ? errno : EINVAL).c_str());
   return eglCreateWindowSurface(display, config, (EGLNativeWindowType)(uintptr_t)S.surface,
                                 nullptr);
 }

@@ -1,6 +1,25 @@
-// The X11 window layer: a plain Xlib window of the program's geometry on the
-// X screen, whose size stands for the display's. Escape or closing the
-// window asks the program to stop.
+// window_x11: a plain Xlib window on the X screen, for a desktop.
+//
+// PLATFORM
+//   Any X11 server: a Linux desktop on X, Wayland through XWayland (the
+//   Raspberry Pi OS desktop on a Pi 4 or 5), Xvfb. Chosen by KVO_VIDEO=x11,
+//   or whenever DISPLAY is set.
+//
+// LIMITATIONS
+//   - The X screen's size stands for the display's; the window is not
+//     resized or moved after it is mapped, and asks the window manager for
+//     exactly its place and size (a tiling manager may not listen).
+//   - Escape and closing the window are the only input it reads; the mouse
+//     is the platform's mouse device, not X's pointer.
+//
+// CONFIGURATION
+//   DISPLAY (through Xlib); KVO_WINDOWSIZE, KVO_OVERSCAN, KVO_OVERSCANX,
+//   KVO_OVERSCANY: the window inside the X screen. The title is
+//   kvo_platform_set_title's (the application's title), else the program's
+//   name.
+//
+// DEPENDENCIES
+//   Xlib, EGL with EGL_PLATFORM_X11_KHR (or eglGetDisplay on the X display).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
