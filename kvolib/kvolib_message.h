@@ -3,8 +3,8 @@
 // start-up (the runtime sets it from argv[0]); until then it is the name the
 // process was started under.
 //
-// kvo_platform_fatal ("[title] text" on standard output) and the display
-// set-up's check reports keep their own forms; everything else uses these.
+// Only kvo_platform_fatal ("[title] text" on standard output) keeps a form
+// of its own; the display set-up's check reports are kvo_say lines too.
 #ifndef KVOLIB_KVOLIB_MESSAGE_H
 #define KVOLIB_KVOLIB_MESSAGE_H
 

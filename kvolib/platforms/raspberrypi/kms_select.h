@@ -54,7 +54,7 @@ struct kms_choice_t {
   size_t device, connector, mode;  // indexes into the descriptions
   uint32_t crtc_id;
   int crtc_index;  // place of crtc_id in the device's crtcs (plane masks use it)
-  std::string message;  // one line without "kvodemo: " and newline; empty when chosen
+  std::string message;  // one line without "<program>: " and newline; empty when chosen
 };
 
 // Chooses the display. Connectors reported connected are tried first, in

@@ -135,7 +135,7 @@ void console_raw(void) {
   raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
-  raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // a stopped demo would keep the screen
+  raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // a stopped program would keep the screen
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) S.tty_raw = true;
 }
 
