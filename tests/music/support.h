@@ -44,8 +44,26 @@ std::string song_path();
 // driver may start, and the clock driver's message is not expected.
 bool machine_has_sound_device();
 
-// Seconds on CLOCK_MONOTONIC.
-double monotonic_seconds();
+// One call of playxm with standard error captured: what it returned and
+// wrote, and when it returned (seconds on CLOCK_MONOTONIC).
+struct PlayxmCall {
+  int rc;
+  std::string err;
+  double returned_at;
+};
+PlayxmCall call_playxm();
+
+// Frames at about 60 a second, each one xmupdate(), for `seconds` from
+// `started` (when the song started): how far, in rows, the position was
+// from the row due at each frame.
+struct PaceCheck {
+  int frames = 0;
+  int worst = 0;          // rows off at the worst frame
+  std::string worst_at;   // that frame, its row and the rows that were due
+  bool went_back = false; // a frame's position before the last one's
+  int last = -1;          // the last frame's position in rows
+};
+PaceCheck follow_the_clock(double started, double seconds);
 
 // The song's fixed timing: speed 6 at 125 BPM is 882 frames a tick at
 // 44100 Hz, 5292 a row, 64 rows a position.
