@@ -4,14 +4,14 @@
 
 #include "playxm.h"
 #include "support.h"
+#include "support/capture.h"
 #include "support/clock.h"
 
 PlayxmCall call_playxm() {
-  StderrCapture err;
-  err.begin();
+  kvo_test::StderrCapture err;
   const int rc = playxm();
   const double returned_at = kvo_test::MonotonicSeconds();
-  return PlayxmCall{rc, err.end(), returned_at};
+  return PlayxmCall{rc, err.Take(), returned_at};
 }
 
 PaceCheck follow_the_clock(double started, double seconds) {

@@ -1,9 +1,7 @@
 #include "support.h"
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <memory>
@@ -21,28 +19,6 @@ void silentclock(void) {
     xmrow = 0;
     xmtrack++;
   }
-}
-
-void StderrCapture::begin() {
-  fflush(stderr);
-  char name[] = "/tmp/kvo-music-stderr-XXXXXX";
-  file_ = mkstemp(name);
-  unlink(name);
-  saved_ = dup(2);
-  dup2(file_, 2);
-}
-
-std::string StderrCapture::end() {
-  fflush(stderr);
-  dup2(saved_, 2);
-  close(saved_);
-  std::string text;
-  lseek(file_, 0, SEEK_SET);
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(file_, buf, sizeof buf)) > 0) text.append(buf, (size_t)n);
-  close(file_);
-  return text;
 }
 
 std::string song_path() { return std::string(KVO_RUN_DIR) + "/aac.xm"; }

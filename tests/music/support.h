@@ -1,6 +1,6 @@
 // Shared pieces of the music tests: the application's song position and
-// silent clock (stand-ins for app.cpp), standard error captured at the file
-// descriptor, and a scratch working directory.
+// silent clock (stand-ins for app.cpp), one call of playxm with its standard
+// error, the pace of the song position, and a scratch working directory.
 //
 // libmikmod keeps its drivers, mixer and player in process-wide state that
 // cannot be set up twice reliably, so every test program plays at most one
@@ -20,17 +20,6 @@ extern int silentclock_calls;
 void silentclock(void);
 
 const char kDriverMessage[] = "Failed to load mikmod drivers.\n";
-
-// Everything written to file descriptor 2 between begin() and end().
-class StderrCapture {
- public:
-  void begin();
-  std::string end();
-
- private:
-  int saved_ = -1;
-  int file_ = -1;
-};
 
 // A fresh empty directory under the system's temporary folder; made the
 // working directory. With the song, aac.xm is copied in from the run folder.

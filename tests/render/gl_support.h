@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kvolib.h"
+#include "support/capture.h"
 
 // The renderer's buffer build (render.cpp), outside kvolib.h.
 uint32_t kvo_render_build(void);
@@ -29,15 +30,7 @@ std::vector<unsigned char> EncodeRgba(const std::vector<uint8_t> &rgba, unsigned
 std::vector<unsigned char> TestPng(unsigned w, unsigned h);
 
 // Standard output written while it lives (kvo_platform_fatal's lines).
-class StdoutCapture {
- public:
-  StdoutCapture();
-  std::string Take();  // stops capturing and returns the text
-  ~StdoutCapture();
-
- private:
-  bool active_;
-};
+using kvo_test::StdoutCapture;
 
 // Counts buffer swaps and keeps the picture of the last one.
 void WatchSwaps();
