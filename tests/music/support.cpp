@@ -35,13 +35,10 @@ std::string enter_scratch_dir(bool with_song) {
   scratch.emplace_back(new kvo_test::TempDir("kvo-music"));
   const std::string dir = scratch.back()->path();
   if (dir.empty() || chdir(dir.c_str()) != 0) return "";
-  if (with_song) {
-    std::vector<uint8_t> song = read_file(song_path());
-    FILE *f = fopen("aac.xm", "wb");
-    if (!f) return "";
-    const bool written = fwrite(song.data(), 1, song.size(), f) == song.size();
-    if (fclose(f) != 0 || !written || song.empty()) return "";
-  }
+  std::string song;
+  if (with_song && !(kvo_test::ReadFile(song_path(), &song) && !song.empty() &&
+                     kvo_test::WriteFile("aac.xm", song)))
+    return "";
   return dir;
 }
 

@@ -1,4 +1,4 @@
-// Files, folders and text for the tests: whole-file reads, listings, tree
+// Files, folders and text for the tests: whole-file reads and writes, listings, tree
 // removal, a scratch folder that removes itself, PATH look-ups, lines.
 #ifndef TESTS_SUPPORT_FILES_H
 #define TESTS_SUPPORT_FILES_H
@@ -9,6 +9,8 @@
 namespace kvo_test {
 
 bool ReadFile(const std::string &path, std::string *bytes);
+// Creates or truncates path with bytes; false when any of it failed.
+bool WriteFile(const std::string &path, const std::string &bytes);
 bool Exists(const std::string &path);  // anything at path, a dangling link too
 void RemoveTree(const std::string &path);
 // Names in a folder that start with prefix, sorted.
