@@ -3,6 +3,9 @@
 #   scripts/install-deps.sh          what building and running needs
 #   scripts/install-deps.sh --capture   that, plus ffmpeg to record the show
 #   scripts/install-deps.sh --test   that, plus what the tests need
+#   scripts/install-deps.sh --list [--capture|--test]
+#                                    prints the apt-get line for all of them,
+#                                    installed or not, and installs nothing
 # As root it runs apt-get; otherwise through sudo when that works without a
 # terminal prompt or from one; otherwise it prints the apt-get line and fails.
 set -euo pipefail
@@ -13,6 +16,18 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev libdrm-dev libgbm-dev
 )
+list=0
+if [[ "${1:-}" == "--list" ]]; then
+  list=1
+  shift
+fi
+case "${1:-}" in
+  "" | --capture | --test) ;;
+  *)
+    echo "install-deps.sh: unknown option \"$1\" (valid: --list, --capture, --test)" >&2
+    exit 2
+    ;;
+esac
 if [[ "${1:-}" == "--capture" ]]; then
   packages+=(ffmpeg)
 fi
@@ -22,6 +37,11 @@ if [[ "${1:-}" == "--test" ]]; then
     xvfb x11-apps xauth
     xmp openmpt123 sox ffmpeg imagemagick
   )
+fi
+
+if [[ $list -eq 1 ]]; then
+  echo "sudo apt-get install ${packages[*]}"
+  exit 0
 fi
 
 missing=()

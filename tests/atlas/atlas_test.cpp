@@ -4,8 +4,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -14,6 +12,7 @@
 
 #include "atlas.h"
 #include "demo.h"
+#include "support/files.h"
 
 namespace {
 
@@ -407,8 +406,8 @@ TEST(AtlasImage, SameBuildSameBytes) {
   unsigned char *png = nullptr;
   size_t size = 0;
   ASSERT_EQ(lodepng_encode32(&png, &size, image.data(), 1024, 1024), 0u);
-  std::ifstream in(kOutPng, std::ios::binary);
-  std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string file;
+  ASSERT_TRUE(kvo_test::ReadFile(kOutPng, &file)) << kOutPng;
   EXPECT_EQ(file.size(), size);
   EXPECT_TRUE(file.size() == size && memcmp(file.data(), png, size) == 0);
   free(png);

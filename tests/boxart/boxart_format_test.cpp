@@ -1,12 +1,10 @@
 // The box-art reader and writer over small byte fixtures.
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "fixtures.h"
+#include "support/files.h"
 
 const char *kvo_application_title = "boxart tests";
 
@@ -17,14 +15,14 @@ const std::string long31 = "abcdefghijklmnopqrstuvwxyz01234";  // 31 bytes
 class BoxartFormat : public ::testing::Test {
  protected:
   void SetUp() override { reset_pools({"zero.png", "a.png", "b.png", long31}); }
-  std::string temp(const char *name) {
-    return std::string(::testing::TempDir()) + "/boxart_" + std::to_string(getpid()) + "_" + name;
-  }
+  std::string temp(const char *name) { return scratch_.path() + "/" + name; }
+  kvo_test::TempDir scratch_{"kvo-boxart"};  // removed with all it holds
 };
 
 bytes read_all(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  std::string text;
+  kvo_test::ReadFile(path, &text);
+  return bytes(text.begin(), text.end());
 }
 
 struct ReadCase {
@@ -154,10 +152,7 @@ TEST_F(BoxartFormat, LoadFileReadsAtMost64000Bytes) {
     data.insert(data.end(), s.begin(), s.end());
   }
   const std::string path = temp("big.dat");
-  FILE *f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(data.data(), 1, data.size(), f);
-  fclose(f);
+  ASSERT_TRUE(kvo_test::WriteFile(path, std::string(data.begin(), data.end())));
   boxart_loadfile(path.c_str());
   remove(path.c_str());
   ASSERT_EQ(kvo_sprites, 1305u);
@@ -169,7 +164,7 @@ TEST_F(BoxartFormat, LoadFileOfAMissingOrEmptyFileLoadsNothing) {
   boxart_loadfile("/nonexistent/dir/scene.dat");
   EXPECT_EQ(kvo_sprites, 0u);
   const std::string path = temp("empty.dat");
-  fclose(fopen(path.c_str(), "wb"));
+  ASSERT_TRUE(kvo_test::WriteFile(path, ""));
   boxart_loadfile(path.c_str());
   remove(path.c_str());
   EXPECT_EQ(kvo_sprites, 0u);

@@ -2,10 +2,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -13,45 +10,38 @@
 #include "boxtext.h"
 #include "demo.h"
 #include "fixtures.h"
+#include "run_boxart.h"
+#include "support/capture.h"
+#include "support/files.h"
 
 namespace {
 
+// Every file of these tests lives in one scratch folder, removed at the end.
 std::string temp(const std::string &name) {
-  return std::string(::testing::TempDir()) + "/boxtext_" + std::to_string(getpid()) + "_" + name;
+  static const kvo_test::TempDir scratch("kvo-boxtext");
+  return scratch.path() + "/" + name;
 }
 
 void write_file(const std::string &path, const std::string &text) {
-  std::ofstream(path, std::ios::binary) << text;
+  EXPECT_TRUE(kvo_test::WriteFile(path, text)) << path;
 }
 
 std::string read_text(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  std::string text;
+  kvo_test::ReadFile(path, &text);
+  return text;
 }
 
-bool exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+using kvo_test::Exists;
 
-int run(std::vector<std::string> args) {
-  args.insert(args.begin(), "boxart");
-  std::vector<char *> argv;
-  for (std::string &a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  return boxart_main((int)args.size(), argv.data());
-}
+int run(const std::vector<std::string> &args) { return run_boxart(args); }
 
 // Runs "boxart dump" and returns what it printed.
 std::string dump_file(const std::string &path) {
-  fflush(stdout);
-  const std::string out = temp("stdout.txt");
-  FILE *saved = fdopen(dup(fileno(stdout)), "w");
-  EXPECT_NE(freopen(out.c_str(), "w", stdout), nullptr);
+  kvo_test::StdoutCapture out;
   const int rc = run({"dump", path});
-  fflush(stdout);
-  dup2(fileno(saved), fileno(stdout));
-  fclose(saved);
+  const std::string text = out.Take();
   EXPECT_EQ(rc, 0);
-  const std::string text = read_text(out);
-  remove(out.c_str());
   return text;
 }
 
@@ -226,7 +216,7 @@ TEST(BoxText, BuildWithABadLineWritesNothing) {
   write_file(txt, "frame white1.png\nsprite 1 2\nsprite 3\n");
   remove(dat.c_str());
   EXPECT_EQ(run({"build", txt, dat}), 1);
-  EXPECT_FALSE(exists(dat));
+  EXPECT_FALSE(Exists(dat));
   write_file(dat, "old");
   EXPECT_EQ(run({"build", txt, dat}), 1);
   EXPECT_EQ(read_text(dat), "old");  // an existing file is left alone

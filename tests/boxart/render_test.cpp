@@ -3,11 +3,9 @@
 // asked-for number of sprites. One window per process, so one render.
 #include <gtest/gtest.h>
 #include <lodepng.h>
-#include <unistd.h>
 
-#include <fstream>
-
-#include "boxcli.h"
+#include "run_boxart.h"
+#include "support/files.h"
 
 namespace {
 
@@ -18,18 +16,16 @@ struct picture {
 };
 
 TEST(BoxartRender, DrawsTopRowFirstOverTheGreyWithTheCountAsked) {
-  const std::string dir = std::string(::testing::TempDir()) + "/boxart_render_" + std::to_string(getpid());
-  const std::string txt = dir + ".txt", dat = dir + ".dat", png = dir + ".png";
+  const kvo_test::TempDir dir("kvo-boxart-render");
+  ASSERT_FALSE(dir.path().empty());
+  const std::string txt = dir.path() + "/a.txt", dat = dir.path() + "/a.dat",
+                    png = dir.path() + "/a.png";
   // A red box in the upper left, a blue one in the lower right that --count 1 leaves out.
-  std::ofstream(txt) << "frame red1.png\nsprite 40 30\nframe blue1.png\nsprite 500 240\n";
-  std::vector<std::string> build = {"boxart", "build", txt, dat};
-  std::vector<std::string> render = {"boxart", "render", dat, png, "--atlas", KVO_RUN_DIR "/out.png",
-                                     "--bg", "40", "--count", "1"};
-  for (auto *args : {&build, &render}) {
-    std::vector<char *> argv;
-    for (std::string &a : *args) argv.push_back(&a[0]);
-    ASSERT_EQ(boxart_main((int)argv.size(), argv.data()), 0) << (*args)[1];
-  }
+  ASSERT_TRUE(kvo_test::WriteFile(txt, "frame red1.png\nsprite 40 30\nframe blue1.png\nsprite 500 240\n"));
+  ASSERT_EQ(run_boxart({"build", txt, dat}), 0);
+  ASSERT_EQ(run_boxart({"render", dat, png, "--atlas", KVO_RUN_DIR "/out.png", "--bg", "40",
+                        "--count", "1"}),
+            0);
   picture p;
   ASSERT_EQ(lodepng::decode(p.rgba, p.w, p.h, png), 0u);
   ASSERT_EQ(p.w, 640u);
@@ -44,7 +40,6 @@ TEST(BoxartRender, DrawsTopRowFirstOverTheGreyWithTheCountAsked) {
     EXPECT_EQ(px[2], 40);
     EXPECT_EQ(px[3], 255);
   }
-  for (auto &f : {txt, dat, png}) remove(f.c_str());
 }
 
 }  // namespace

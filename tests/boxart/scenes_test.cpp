@@ -6,13 +6,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "boxtext.h"
 #include "demo.h"
 #include "fixtures.h"
+#include "support/files.h"
 
 namespace {
 
@@ -90,11 +88,12 @@ TEST_P(SceneFiles, LoadsWithItsFramesAndFitsTheScreen) {
 // the text is in the canonical form and the build is up to date with it.
 TEST_P(SceneFiles, DumpsBackToItsText) {
   const SceneFile &sf = GetParam();
-  std::ifstream dat(path_of(sf.name), std::ios::binary), txt(std::string(KVO_SOURCE_DIR) + "/data/" + sf.name + ".txt");
-  ASSERT_TRUE(dat && txt);
-  const bytes data((std::istreambuf_iterator<char>(dat)), std::istreambuf_iterator<char>());
+  std::string dat, txt;
+  ASSERT_TRUE(kvo_test::ReadFile(path_of(sf.name), &dat));
+  ASSERT_TRUE(kvo_test::ReadFile(std::string(KVO_SOURCE_DIR) + "/data/" + sf.name + ".txt", &txt));
+  const bytes data(dat.begin(), dat.end());
   std::string want;
-  for (std::string line; std::getline(txt, line);)
+  for (const std::string &line : kvo_test::Lines(txt))
     if (!line.empty() && line[0] != '#') want += line + "\n";
   load_scene(sf.name);  // the atlas names, for dump's remarks
   EXPECT_EQ(boxtext_dump(data.data(), data.size()), want);

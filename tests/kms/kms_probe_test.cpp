@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "kms_probe.h"
+#include "support/files.h"
 #include "kms_select.h"
 #include "kvolib_message.h"
 #include "window_layer.h"
@@ -26,31 +27,19 @@ bool have_dri() { return access("/dev/dri", F_OK) == 0; }
 
 class KmsProbeDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kms_probe_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    for (const std::string &p : made) {
-      if (unlink(p.c_str()) != 0) rmdir(p.c_str());
-    }
-    rmdir(dir.c_str());
-  }
+  void SetUp() override { ASSERT_FALSE(dir.empty()); }
   void file(const char *name) {
     std::string p = dir + "/" + name;
     int fd = open(p.c_str(), O_CREAT | O_WRONLY, 0666);
     ASSERT_GE(fd, 0);
     close(fd);
-    made.push_back(p);
   }
   void folder(const char *name) {
     std::string p = dir + "/" + name;
     ASSERT_EQ(mkdir(p.c_str(), 0777), 0);
-    made.push_back(p);
   }
-  std::string dir;
-  std::vector<std::string> made;
+  kvo_test::TempDir scratch{"kvo-kms-probe"};  // removed with all it holds
+  const std::string dir = scratch.path();
 };
 
 TEST_F(KmsProbeDir, CardNodesInNumericOrderAndNoneIsADisplay) {

@@ -1,86 +1,20 @@
 // Whole programs started with KVO_VIDEO=kms on a machine without a DRM
 // device: one line on standard error, exit status 1.
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-extern char **environ;
+#include "support/process.h"
 
 namespace {
 
-struct run_result {
-  int status = -1;  // exit status, or -1 when killed
-  std::string out, err;
-};
-
-std::string slurp(int fd) {
-  std::string s;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, (size_t)n);
-  close(fd);
-  return s;
-}
-
-// Runs path in dir with the environment plus KVO_VIDEO=kms, without
-// DISPLAY and WAYLAND_DISPLAY, standard input from /dev/null.
-run_result run(const char *path, const char *dir) {
-  std::vector<std::string> env;
-  for (char **e = environ; *e; e++) {
-    if (!strncmp(*e, "KVO_VIDEO=", 10) || !strncmp(*e, "DISPLAY=", 8) ||
-        !strncmp(*e, "WAYLAND_DISPLAY=", 16))
-      continue;
-    env.push_back(*e);
-  }
-  env.push_back("KVO_VIDEO=kms");
-  env.push_back("KVO_FRAMES=1");  // should the layer wrongly start, end soon
-  std::vector<char *> envp;
-  for (std::string &s : env) envp.push_back(&s[0]);
-  envp.push_back(nullptr);
-
-  int out[2], err[2];
-  run_result r;
-  if (pipe(out) != 0 || pipe(err) != 0) return r;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_adddup2(&fa, err[1], 2);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  posix_spawn_file_actions_addclose(&fa, err[0]);
-  std::string cd = std::string("cd '") + dir + "' && exec '" + path + "'";
-  char *argv[] = {const_cast<char *>("/bin/sh"), const_cast<char *>("-c"), &cd[0], nullptr};
-  pid_t pid;
-  int rc = posix_spawn(&pid, "/bin/sh", &fa, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
-  close(err[1]);
-  if (rc != 0) {
-    close(out[0]);
-    close(err[0]);
-    return r;
-  }
-  r.out = slurp(out[0]);
-  r.err = slurp(err[0]);
-  int st = 0;
-  waitpid(pid, &st, 0);
-  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
-  return r;
-}
-
 void expect_no_display(const char *path) {
-  run_result r = run(path, KVO_RUN_DIR);
-  EXPECT_EQ(r.status, 1);
+  // Should the layer wrongly start, one frame ends the program soon.
+  kvo_test::RunResult r =
+      kvo_test::Run({path}, {{"KVO_VIDEO", "kms"}, {"KVO_FRAMES", "1"}}, 60000, KVO_RUN_DIR);
+  EXPECT_EQ(r.status, 1) << kvo_test::Describe(r);
   const std::string program = strrchr(path, '/') ? strrchr(path, '/') + 1 : path;
-  EXPECT_EQ(r.err, program + ": no display connected (no DRM device in /dev/dri)\n");
+  EXPECT_EQ(r.err, program + ": no display connected (no DRM device in /dev/dri)\n") << kvo_test::Describe(r);
   EXPECT_EQ(r.out, "");
 }
 

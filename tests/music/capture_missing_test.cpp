@@ -13,11 +13,7 @@ TEST(CaptureMissing, StartPrintsNothing) {
   ASSERT_FALSE(enter_scratch_dir(false).empty());
   EXPECT_EQ(xmfinished(), 0);  // not started yet
   xmcapture_begin();
-  StderrCapture err;
-  err.begin();
-  playxm();
-  const std::string text = err.end();
-  EXPECT_EQ(text, "");
+  EXPECT_EQ(call_playxm().err, "");
   EXPECT_EQ(module, nullptr);
   EXPECT_NE(xmfinished(), 0);
 }

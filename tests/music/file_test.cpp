@@ -15,6 +15,8 @@
 #include <string>
 
 #include "support.h"
+#include "support/files.h"
+#include "support/process.h"
 
 namespace {
 
@@ -191,15 +193,14 @@ TEST(SongFile, HasTheSynthesisedInstruments) {
 TEST(SongFile, ComposerWritesTheSameBytesEveryTime) {
   const std::vector<uint8_t> built = read_file(song_path());
   ASSERT_FALSE(built.empty());
-  char dir[] = "/tmp/kvo-composer-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string a = std::string(dir) + "/a.xm", b = std::string(dir) + "/b.xm";
-  ASSERT_EQ(system(("'" COMPOSER_PATH "' " + a).c_str()), 0);
-  ASSERT_EQ(system(("'" COMPOSER_PATH "' " + b).c_str()), 0);
+  const kvo_test::TempDir dir("kvo-composer");
+  ASSERT_FALSE(dir.path().empty());
+  const std::string a = dir.path() + "/a.xm", b = dir.path() + "/b.xm";
+  for (const std::string &out : {a, b}) {
+    const kvo_test::RunResult r = kvo_test::Run({COMPOSER_PATH, out});
+    ASSERT_EQ(r.status, 0) << kvo_test::Describe(r);
+  }
   const std::vector<uint8_t> ra = read_file(a), rb = read_file(b);
-  unlink(a.c_str());
-  unlink(b.c_str());
-  rmdir(dir);
   EXPECT_EQ(ra, rb);
   EXPECT_EQ(ra, built);
 }
@@ -224,23 +225,20 @@ TEST(SongFile, LibmikmodLoadsItWithTheExpectedPositions) {
   MikMod_Exit();
 }
 
-// Runs a command line; everything it prints, both streams.
-std::string run(const std::string &cmd) {
-  std::string out;
-  FILE *p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
+// Runs a program in the working folder; everything it prints, standard
+// output then standard error, with carriage returns as line ends.
+std::string run(const std::vector<std::string> &argv) {
+  const kvo_test::RunResult r = kvo_test::Run(argv, {}, 300000);
+  std::string out = r.out;
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  out += r.err;
+  if (r.status != 0) out += "exit status " + std::to_string(r.status) + " (error)\n";
   for (char &c : out)
     if (c == '\r') c = '\n';
   return out;
 }
 
-bool on_path(const char *tool) {
-  return run(std::string("command -v ") + tool + " >/dev/null && echo yes") == "yes\n";
-}
+bool on_path(const char *tool) { return !kvo_test::FindOnPath(tool).empty(); }
 
 // Words that a player prints when a file is not right.
 std::string complaints(const std::string &out) {
@@ -266,7 +264,7 @@ TEST(SongFile, XmpPlaysItToTheEnd) {
   const std::string dir = enter_scratch_dir(true);
   ASSERT_FALSE(dir.empty());
   const std::string raw = dir + "/xmp.raw";
-  const std::string out = run("xmp --nocmd --norc -d file -o '" + raw + "' aac.xm");
+  const std::string out = run({"xmp", "--nocmd", "--norc", "-d", "file", "-o", raw, "aac.xm"});
   const std::vector<uint8_t> pcm = read_file(raw);
   unlink(raw.c_str());
   EXPECT_EQ(complaints(out), "") << out;
@@ -290,7 +288,7 @@ TEST(SongFile, Openmpt123PlaysItToTheEnd) {
   if (!on_path("openmpt123")) GTEST_SKIP() << "openmpt123 is not installed";
   const std::string dir = enter_scratch_dir(true);
   ASSERT_FALSE(dir.empty());
-  const std::string info = run("openmpt123 --info aac.xm");
+  const std::string info = run({"openmpt123", "--info", "aac.xm"});
   EXPECT_EQ(complaints(info), "") << info;
   std::smatch m;
   ASSERT_TRUE(std::regex_search(info, m, std::regex("Orders\\.*: *([0-9]+)"))) << info;
@@ -301,8 +299,8 @@ TEST(SongFile, Openmpt123PlaysItToTheEnd) {
   const double reported = std::stoi(m[1]) * 60.0 + std::stod(m[2]);
   EXPECT_LT(fabs(reported - ours()), 1.0) << reported << " s";
 
-  const std::string out = run("openmpt123 --render --force --output-type wav --samplerate 44100 "
-                              "--no-float aac.xm");
+  const std::string out = run({"openmpt123", "--render", "--force", "--output-type", "wav",
+                               "--samplerate", "44100", "--no-float", "aac.xm"});
   EXPECT_EQ(complaints(out), "") << out;
   const std::vector<uint8_t> wav = read_file(dir + "/aac.xm.wav");
   unlink((dir + "/aac.xm.wav").c_str());

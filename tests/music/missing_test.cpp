@@ -11,10 +11,9 @@ namespace {
 
 TEST(PlayxmMissing, MissingModuleWritesNoMessage) {
   ASSERT_FALSE(enter_scratch_dir(false).empty());
-  StderrCapture err;
-  err.begin();
-  const int rc = playxm();
-  const std::string text = err.end();
+  const PlayxmCall first = call_playxm();
+  const int rc = first.rc;
+  const std::string &text = first.err;
   EXPECT_EQ(module, nullptr);
   EXPECT_EQ(xmplaying, 1);
   if (machine_has_sound_device()) {
@@ -26,12 +25,9 @@ TEST(PlayxmMissing, MissingModuleWritesNoMessage) {
 }
 
 TEST(PlayxmMissing, SecondCallDoesNothingAfterAFailedStart) {
-  StderrCapture err;
-  err.begin();
-  const int rc = playxm();
-  const std::string text = err.end();
-  EXPECT_EQ(rc, 0);
-  EXPECT_EQ(text, "");
+  const PlayxmCall second = call_playxm();
+  EXPECT_EQ(second.rc, 0);
+  EXPECT_EQ(second.err, "");
   EXPECT_EQ(module, nullptr);
 }
 

@@ -5,32 +5,24 @@
 // device before playxm (its ordinal found in a child process, since the
 // driver list can be registered only once per process).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdio.h>
+#include <stdlib.h>
 
 #include "music_drivers.h"
 #include "playxm.h"
 #include "support.h"
+#include "support/process.h"
 
 namespace {
 
+// The driver list can be registered only once per process: look in a fork.
 int nosound_ordinal() {
-  int fds[2];
-  if (pipe(fds) != 0) return 0;
-  fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {
+  const kvo_test::RunResult r = kvo_test::RunForked([] {
     MikMod_RegisterAllDrivers();
     char alias[] = "nosound";
-    const int n = MikMod_DriverFromAlias(alias);
-    _exit(write(fds[1], &n, sizeof n) == (ssize_t)sizeof n ? 0 : 1);
-  }
-  close(fds[1]);
-  int n = 0;
-  if (read(fds[0], &n, sizeof n) != (ssize_t)sizeof n) n = 0;
-  close(fds[0]);
-  waitpid(pid, nullptr, 0);
-  return n;
+    return printf("%d", MikMod_DriverFromAlias(alias)) > 0 ? 0 : 1;
+  });
+  return r.status == 0 ? atoi(r.out.c_str()) : 0;
 }
 
 TEST(PlayxmNosound, LandingOnNosoundCountsAsNoSoundDevice) {
@@ -39,30 +31,16 @@ TEST(PlayxmNosound, LandingOnNosoundCountsAsNoSoundDevice) {
   ASSERT_GT(ordinal, 0);
   md_device = (UWORD)ordinal;
 
-  StderrCapture err;
-  err.begin();
-  const int rc = playxm();
-  const double started = monotonic_seconds();
-  const std::string text = err.end();
-  EXPECT_EQ(text, kDriverMessage);
-  EXPECT_EQ(rc, -1);
+  const PlayxmCall first = call_playxm();
+  EXPECT_EQ(first.err, kDriverMessage);
+  EXPECT_EQ(first.rc, -1);
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(md_driver, &music_clock_driver);
 
   // Two seconds of frames: the position keeps to the clock.
-  int worst = 0;
-  while (monotonic_seconds() < started + 2.0) {
-    const double before = monotonic_seconds();
-    xmupdate();
-    const double after = monotonic_seconds();
-    const int beat = xmtrack * 64 + xmrow;
-    const int earliest = (int)((before - started) / kSecondsPerRow);
-    const int latest = (int)((after - started) / kSecondsPerRow);
-    const int off = beat < earliest ? earliest - beat : beat > latest ? beat - latest : 0;
-    worst = off > worst ? off : worst;
-    usleep(16000);
-  }
-  EXPECT_LE(worst, 1);
+  const PaceCheck pace = follow_the_clock(first.returned_at, 2.0);
+  EXPECT_LE(pace.worst, 1) << pace.worst_at;
+  EXPECT_FALSE(pace.went_back);
   EXPECT_GE(xmtrack * 64 + xmrow, 15);
   EXPECT_LE(xmtrack * 64 + xmrow, 18);
 }

@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
-#include <sys/wait.h>
+#include <string.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <set>
 
 #include "music_capture.h"
 #include "playxm.h"
 #include "support.h"
+#include "support/process.h"
 
 namespace {
 
@@ -88,30 +88,19 @@ struct ChildResult {
   uint64_t hash, frames, samples;
 };
 
-// A render in a child process, libmikmod fresh there.
-pid_t render_in_child(int *read_fd) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    Render r = render_song();
-    ChildResult c{r.hash, r.frames, r.pcm.size()};
-    ssize_t w = write(fds[1], &c, sizeof c);
-    _exit(w == (ssize_t)sizeof c ? 0 : 1);
-  }
-  close(fds[1]);
-  *read_fd = fds[0];
-  return pid;
-}
-
-bool read_child(pid_t pid, int fd, ChildResult *c) {
-  const bool ok = read(fd, c, sizeof *c) == (ssize_t)sizeof *c;
-  close(fd);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// A render in a child process, libmikmod fresh there; the child writes its
+// result on standard output.
+bool render_in_child(ChildResult *c) {
+  const kvo_test::RunResult r = kvo_test::RunForked(
+      [] {
+        Render song = render_song();
+        const ChildResult result{song.hash, song.frames, song.pcm.size()};
+        return fwrite(&result, sizeof result, 1, stdout) == 1 ? 0 : 1;
+      },
+      600000);
+  if (r.status != 0 || r.out.size() != sizeof *c) return false;
+  memcpy(c, r.out.data(), sizeof *c);
+  return true;
 }
 
 double dbfs(double rms) { return 20.0 * log10(std::max(rms, 1e-9) / 32768.0); }
@@ -139,14 +128,9 @@ Render song;
 
 TEST(Render, IsDeterministicAcrossProcesses) {
   ASSERT_FALSE(enter_scratch_dir(true).empty());
-  int fd1 = -1, fd2 = -1;
-  const pid_t a = render_in_child(&fd1);
-  ASSERT_GT(a, 0);
   ChildResult ra{}, rb{};
-  ASSERT_TRUE(read_child(a, fd1, &ra));
-  const pid_t b = render_in_child(&fd2);
-  ASSERT_GT(b, 0);
-  ASSERT_TRUE(read_child(b, fd2, &rb));
+  ASSERT_TRUE(render_in_child(&ra));
+  ASSERT_TRUE(render_in_child(&rb));
 
   song = render_song();
   ASSERT_NE(module, nullptr);

@@ -8,6 +8,7 @@
 #include "music_drivers.h"
 #include "playxm.h"
 #include "support.h"
+#include "support/clock.h"
 
 namespace {
 
@@ -17,11 +18,10 @@ bool silent_clock_driver = false;
 
 TEST(PlayxmStart, FirstCallStartsTheSongAndWritesOnlyTheDriverMessage) {
   ASSERT_FALSE(enter_scratch_dir(true).empty());
-  StderrCapture err;
-  err.begin();
-  first_result = playxm();
-  started_at = monotonic_seconds();
-  const std::string text = err.end();
+  const PlayxmCall first = call_playxm();
+  first_result = first.rc;
+  started_at = first.returned_at;
+  const std::string &text = first.err;
 
   EXPECT_EQ(xmplaying, 1);
   ASSERT_NE(module, nullptr) << "aac.xm did not load";
@@ -47,12 +47,9 @@ TEST(PlayxmStart, SecondCallDoesNothing) {
   MODULE *const loaded = module;
   MDRIVER *const driver = md_driver;
   const UWORD device = md_device;
-  StderrCapture err;
-  err.begin();
-  const int rc = playxm();
-  const std::string text = err.end();
-  EXPECT_EQ(rc, 0);
-  EXPECT_EQ(text, "");
+  const PlayxmCall second = call_playxm();
+  EXPECT_EQ(second.rc, 0);
+  EXPECT_EQ(second.err, "");
   EXPECT_EQ(module, loaded);
   EXPECT_EQ(md_driver, driver);
   EXPECT_EQ(md_device, device);
@@ -64,31 +61,14 @@ TEST(PlayxmStart, PositionAdvancesAtTheSongPace) {
   // Four seconds of frames at about 60 per second. Each frame's position
   // must be the row due at that moment (the song started when playxm
   // returned), to within one row, and never go back.
-  int last = -1;
-  int frames = 0;
-  int worst = 0;
-  const double until = started_at + 4.0;
-  while (monotonic_seconds() < until) {
-    const double before = monotonic_seconds();
-    xmupdate();
-    const double after = monotonic_seconds();
-    const int beat = xmtrack * 64 + xmrow;
-    const int earliest = (int)((before - started_at) / kSecondsPerRow);
-    const int latest = (int)((after - started_at) / kSecondsPerRow);
-    const int off = beat < earliest ? earliest - beat : beat > latest ? beat - latest : 0;
-    worst = off > worst ? off : worst;
-    EXPECT_LE(off, 1) << "frame " << frames << ": row " << beat << " where " << earliest
-                      << ".." << latest << " was due";
-    EXPECT_GE(beat, last);
-    last = beat;
-    frames++;
-    usleep(16000);
-  }
-  const double elapsed = monotonic_seconds() - started_at;
+  const PaceCheck pace = follow_the_clock(started_at, 4.0);
+  EXPECT_LE(pace.worst, 1) << pace.worst_at;
+  EXPECT_FALSE(pace.went_back);
+  const double elapsed = kvo_test::MonotonicSeconds() - started_at;
   printf("song position after %.3f s: track %d row %d (%.2f rows due), worst %d row(s) off, %d frames\n",
-         elapsed, xmtrack, xmrow, elapsed / kSecondsPerRow, worst, frames);
-  EXPECT_GT(frames, 100);
-  EXPECT_GE(last, 30);  // 4 s at 0.12 s a row: about 33 rows
+         elapsed, xmtrack, xmrow, elapsed / kSecondsPerRow, pace.worst, pace.frames);
+  EXPECT_GT(pace.frames, 100);
+  EXPECT_GE(pace.last, 30);  // 4 s at 0.12 s a row: about 33 rows
   EXPECT_EQ(silentclock_calls, 0);
 }
 

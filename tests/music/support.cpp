@@ -1,11 +1,12 @@
 #include "support.h"
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <time.h>
 #include <unistd.h>
+
+#include <memory>
+
+#include "support/files.h"
 
 int xmtrack = 0, xmrow = 0;
 int silentclock_calls = 0;
@@ -20,64 +21,24 @@ void silentclock(void) {
   }
 }
 
-void StderrCapture::begin() {
-  fflush(stderr);
-  char name[] = "/tmp/kvo-music-stderr-XXXXXX";
-  file_ = mkstemp(name);
-  unlink(name);
-  saved_ = dup(2);
-  dup2(file_, 2);
-}
-
-std::string StderrCapture::end() {
-  fflush(stderr);
-  dup2(saved_, 2);
-  close(saved_);
-  std::string text;
-  lseek(file_, 0, SEEK_SET);
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(file_, buf, sizeof buf)) > 0) text.append(buf, (size_t)n);
-  close(file_);
-  return text;
-}
-
 std::string song_path() { return std::string(KVO_RUN_DIR) + "/aac.xm"; }
 
 std::vector<uint8_t> read_file(const std::string &path) {
-  std::vector<uint8_t> bytes;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  unsigned char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  fclose(f);
-  return bytes;
-}
-
-static std::vector<std::string> scratch;
-
-static void remove_scratch(void) {
-  for (const std::string &dir : scratch) {
-    unlink((dir + "/aac.xm").c_str());
-    rmdir(dir.c_str());
-  }
+  std::string bytes;
+  if (!kvo_test::ReadFile(path, &bytes)) return {};
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 std::string enter_scratch_dir(bool with_song) {
-  char name[] = "/tmp/kvo-music-XXXXXX";
-  if (!mkdtemp(name)) return "";
-  std::string dir = name;
-  if (scratch.empty()) atexit(remove_scratch);
-  scratch.push_back(dir);
-  if (chdir(dir.c_str()) != 0) return "";
-  if (with_song) {
-    std::vector<uint8_t> song = read_file(song_path());
-    FILE *f = fopen("aac.xm", "wb");
-    if (!f) return "";
-    fwrite(song.data(), 1, song.size(), f);
-    fclose(f);
-  }
+  // Removed with all they hold when the program ends.
+  static std::vector<std::unique_ptr<kvo_test::TempDir>> scratch;
+  scratch.emplace_back(new kvo_test::TempDir("kvo-music"));
+  const std::string dir = scratch.back()->path();
+  if (dir.empty() || chdir(dir.c_str()) != 0) return "";
+  std::string song;
+  if (with_song && !(kvo_test::ReadFile(song_path(), &song) && !song.empty() &&
+                     kvo_test::WriteFile("aac.xm", song)))
+    return "";
   return dir;
 }
 
@@ -91,10 +52,4 @@ bool machine_has_sound_device() {
     if (line[0] == ' ' && line[1] >= '0' && line[1] <= '9') card = true;
   fclose(f);
   return card;
-}
-
-double monotonic_seconds() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (double)ts.tv_sec + ts.tv_nsec / 1e9;
 }

@@ -1,6 +1,6 @@
 // Shared pieces of the music tests: the application's song position and
-// silent clock (stand-ins for app.cpp), standard error captured at the file
-// descriptor, and a scratch working directory.
+// silent clock (stand-ins for app.cpp), one call of playxm with its standard
+// error, the pace of the song position, and a scratch working directory.
 //
 // libmikmod keeps its drivers, mixer and player in process-wide state that
 // cannot be set up twice reliably, so every test program plays at most one
@@ -21,17 +21,6 @@ void silentclock(void);
 
 const char kDriverMessage[] = "Failed to load mikmod drivers.\n";
 
-// Everything written to file descriptor 2 between begin() and end().
-class StderrCapture {
- public:
-  void begin();
-  std::string end();
-
- private:
-  int saved_ = -1;
-  int file_ = -1;
-};
-
 // A fresh empty directory under the system's temporary folder; made the
 // working directory. With the song, aac.xm is copied in from the run folder.
 std::string enter_scratch_dir(bool with_song);
@@ -44,8 +33,26 @@ std::string song_path();
 // driver may start, and the clock driver's message is not expected.
 bool machine_has_sound_device();
 
-// Seconds on CLOCK_MONOTONIC.
-double monotonic_seconds();
+// One call of playxm with standard error captured: what it returned and
+// wrote, and when it returned (seconds on CLOCK_MONOTONIC).
+struct PlayxmCall {
+  int rc;
+  std::string err;
+  double returned_at;
+};
+PlayxmCall call_playxm();
+
+// Frames at about 60 a second, each one xmupdate(), for `seconds` from
+// `started` (when the song started): how far, in rows, the position was
+// from the row due at each frame.
+struct PaceCheck {
+  int frames = 0;
+  int worst = 0;          // rows off at the worst frame
+  std::string worst_at;   // that frame, its row and the rows that were due
+  bool went_back = false; // a frame's position before the last one's
+  int last = -1;          // the last frame's position in rows
+};
+PaceCheck follow_the_clock(double started, double seconds);
 
 // The song's fixed timing: speed 6 at 125 BPM is 882 frames a tick at
 // 44100 Hz, 5292 a row, 64 rows a position.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include "support/environment.h"
+
 // The window title that the x11 layer would show (the layer table links it).
 const char *kvo_application_title = "kvolib render tests";
 
@@ -16,10 +18,7 @@ void EnsureWindow() {
   static bool done = false;
   if (done) return;
   done = true;
-  for (const char *v : {"KVO_OVERSCAN", "KVO_OVERSCANX", "KVO_OVERSCANY", "KVO_WINDOWSIZE", "KVO_RESOLUTION"})
-    unsetenv(v);
-  setenv("KVO_VIDEO", "headless", 1);
-  setenv("KVO_DISPLAYSIZE", "640x360", 1);
+  kvo_test::ResetEnvironment({{"KVO_VIDEO", "headless"}, {"KVO_DISPLAYSIZE", "640x360"}});
   kvo_fixed_width = 640;
   kvo_fixed_height = 360;
   kvo_alphamode = 1;
@@ -55,18 +54,6 @@ std::vector<unsigned char> TestPng(unsigned w, unsigned h) {
     }
   return EncodeRgba(rgba, w, h);
 }
-
-StdoutCapture::StdoutCapture() : active_(true) {
-  fflush(stdout);
-  testing::internal::CaptureStdout();
-}
-std::string StdoutCapture::Take() {
-  if (!active_) return "";
-  active_ = false;
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
-StdoutCapture::~StdoutCapture() { Take(); }
 
 static int swaps;
 static std::vector<uint8_t> last_frame;

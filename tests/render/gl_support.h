@@ -10,6 +10,7 @@
 
 #include "kvolib.h"
 #include "kvolib_internal.h"
+#include "support/capture.h"
 
 namespace kvo_render_test {
 
@@ -27,15 +28,7 @@ std::vector<unsigned char> EncodeRgba(const std::vector<uint8_t> &rgba, unsigned
 std::vector<unsigned char> TestPng(unsigned w, unsigned h);
 
 // Standard output written while it lives (kvo_platform_fatal's lines).
-class StdoutCapture {
- public:
-  StdoutCapture();
-  std::string Take();  // stops capturing and returns the text
-  ~StdoutCapture();
-
- private:
-  bool active_;
-};
+using kvo_test::StdoutCapture;
 
 // Counts buffer swaps and keeps the picture of the last one.
 void WatchSwaps();

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "boxanim.h"
 #include "boxart.h"
 #include "demo.h"
+#include "support/files.h"
 
 namespace {
 
@@ -33,21 +35,17 @@ std::vector<unsigned char> sprites_file(int n) {
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kvo-scenes-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(dir_.path().empty());
     ASSERT_EQ(getcwd(old_, sizeof old_), old_);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    ASSERT_EQ(system("mkdir -p data"), 0);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    ASSERT_EQ(mkdir("data", 0777), 0);
     kvo_sprites = 0;
     extrareset();
     xmtrack = xmrow = 0;
     bg = 0;
   }
   void TearDown() override {
-    ASSERT_EQ(chdir(old_), 0);
-    std::string rm = "rm -rf " + dir_;
-    ASSERT_EQ(system(rm.c_str()), 0);
+    ASSERT_EQ(chdir(old_), 0);  // the folder goes with the fixture
   }
   void write_file(const char *name, int sprites) {
     std::vector<unsigned char> bytes = sprites_file(sprites);
@@ -69,7 +67,7 @@ class SceneTest : public ::testing::Test {
     for (uint32_t i = 0; i < kvo_sprites; i++) v += kvo_sprite[i].visible ? '1' : '0';
     return v;
   }
-  std::string dir_;
+  kvo_test::TempDir dir_{"kvo-scenes"};  // removed with all it holds
   char old_[4096];
 };
 

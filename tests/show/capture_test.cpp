@@ -140,7 +140,7 @@ std::string Probe(const std::string &ffprobe, const std::string &file, const std
   if (!stream.empty()) argv.insert(argv.end(), {"-select_streams", stream});
   argv.insert(argv.end(), {"-show_entries", entry, "-of", "default=noprint_wrappers=1:nokey=1",
                            "-o", out, file});
-  RunResult r = Run(argv, {}, "", 60);
+  RunResult r = kvo_test::Run(argv, {}, 60000);
   std::string text;
   if (r.status != 0 || !ReadFile(out, &text)) return "ffprobe failed: " + r.err;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

@@ -1,121 +1,19 @@
 #include "support.h"
 
-#include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <lodepng.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "demo.h"
 
-extern char **environ;
 
 namespace show {
-
-static double Now() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
-}
-
-static bool Dropped(const std::string &entry) {
-  const std::string name = entry.substr(0, entry.find('='));
-  return name.rfind("KVO_", 0) == 0 || name == "DISPLAY" || name == "WAYLAND_DISPLAY";
-}
-
-RunResult Run(const std::vector<std::string> &argv, const Env &env, const std::string &cwd,
-              int timeout_s) {
-  RunResult r;
-  std::vector<std::string> envs;
-  for (char **e = environ; *e; e++) {
-    std::string entry(*e);
-    const std::string name = entry.substr(0, entry.find('='));
-    bool replaced = false;
-    for (const auto &kv : env) replaced = replaced || kv.first == name;
-    if (!Dropped(entry) && !replaced) envs.push_back(entry);
-  }
-  for (const auto &kv : env) envs.push_back(kv.first + "=" + kv.second);
-
-  char err_path[] = "/tmp/kvo-show-stderr-XXXXXX";
-  int err_fd = mkstemp(err_path);
-  if (err_fd < 0) return r;
-  unlink(err_path);
-
-  std::vector<char *> cargv, cenv;
-  for (const auto &a : argv) cargv.push_back(const_cast<char *>(a.c_str()));
-  cargv.push_back(nullptr);
-  for (const auto &e : envs) cenv.push_back(const_cast<char *>(e.c_str()));
-  cenv.push_back(nullptr);
-
-  const double start = Now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, 0);
-      dup2(null, 1);
-    }
-    dup2(err_fd, 2);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    execve(cargv[0], cargv.data(), cenv.data());
-    _exit(127);
-  }
-  if (pid < 0) {
-    close(err_fd);
-    return r;
-  }
-  int status = 0;
-  for (;;) {
-    pid_t got = waitpid(pid, &status, WNOHANG);
-    if (got == pid) break;
-    if (got < 0 && errno != EINTR) break;
-    if (Now() - start > timeout_s) {
-      r.timed_out = true;
-      kill(-pid, SIGKILL);
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    usleep(20000);
-  }
-  r.seconds = Now() - start;
-  if (!r.timed_out && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
-  lseek(err_fd, 0, SEEK_SET);
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(err_fd, buf, sizeof buf)) > 0) r.err.append(buf, (size_t)n);
-  close(err_fd);
-  return r;
-}
-
-std::string FindOnPath(const std::string &program) {
-  const char *path = getenv("PATH");
-  if (!path) return "";
-  std::stringstream all(path);
-  std::string dir;
-  while (std::getline(all, dir, ':')) {
-    if (dir.empty()) continue;
-    std::string candidate = dir + "/" + program;
-    struct stat st;
-    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-  }
-  return "";
-}
 
 std::string EmptyPathDir() {
   const std::string dir = std::string(SHOW_WORK_DIR) + "/no-programs";
@@ -130,66 +28,13 @@ Env CaptureEnv(const std::string &dir, long frames, bool ffmpeg_on_path) {
              {"KVO_FPS", "10"},
              {"KVO_CAPTURE", dir}};
   if (frames > 0) env.push_back({"KVO_FRAMES", std::to_string(frames)});
-  if (!ffmpeg_on_path) {
-    env.push_back({"PATH", EmptyPathDir()});
-    // Sanitizer reports still get their symbols without PATH.
-    if (!getenv("ASAN_SYMBOLIZER_PATH")) {
-      std::string symbolizer = FindOnPath("llvm-symbolizer");
-      if (!symbolizer.empty()) env.push_back({"ASAN_SYMBOLIZER_PATH", symbolizer});
-    }
-  }
+  // The runner keeps the sanitizer's symbolizer found without PATH.
+  if (!ffmpeg_on_path) env.push_back({"PATH", EmptyPathDir()});
   return env;
 }
 
 RunResult RunDemo(const Env &env, int timeout_s) {
-  return Run({KVO_DEMO}, env, KVO_RUN_DIR, timeout_s);
-}
-
-bool ReadFile(const std::string &path, std::string *bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  *bytes = s.str();
-  return true;
-}
-
-bool Exists(const std::string &path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-void RemoveTree(const std::string &path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    for (const std::string &name : ListDir(path)) RemoveTree(path + "/" + name);
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
-}
-
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> out;
-  std::stringstream s(text);
-  std::string line;
-  while (std::getline(s, line)) out.push_back(line);
-  return out;
-}
-
-std::vector<std::string> ListDir(const std::string &dir, const std::string &prefix) {
-  std::vector<std::string> names;
-  DIR *d = opendir(dir.c_str());
-  if (!d) return names;
-  while (struct dirent *e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (name.rfind(prefix, 0) == 0) names.push_back(name);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
+  return kvo_test::Run({KVO_DEMO}, env, timeout_s * 1000, KVO_RUN_DIR);
 }
 
 std::string FramePath(const std::string &dir, long n) {

@@ -7,28 +7,17 @@
 #include <stdint.h>
 
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "support/files.h"
+#include "support/process.h"
 
 namespace show {
 
 // ---- running the demo ----
 
-using Env = std::vector<std::pair<std::string, std::string>>;
-
-struct RunResult {
-  int status = -1;  // exit status; -1 when killed by a signal or timed out
-  int signal = 0;
-  bool timed_out = false;
-  double seconds = 0;
-  std::string err;  // standard error
-};
-
-// Runs argv in cwd with this process's environment, less every KVO_*
-// variable, DISPLAY and WAYLAND_DISPLAY, plus env (which may set PATH).
-// Standard output is discarded, standard error kept.
-RunResult Run(const std::vector<std::string> &argv, const Env &env, const std::string &cwd,
-              int timeout_s);
+using Env = kvo_test::EnvList;
+using kvo_test::RunResult;
 
 // A directory that holds no program at all: PATH for a capture that must
 // write PNG frames rather than look for ffmpeg.
@@ -42,17 +31,14 @@ Env CaptureEnv(const std::string &dir, long frames, bool ffmpeg_on_path);
 // Runs the built demo (KVO_DEMO) in its run folder with these settings.
 RunResult RunDemo(const Env &env, int timeout_s);
 
-// Absolute path of a program on this process's PATH, or "".
-std::string FindOnPath(const std::string &program);
-
 // ---- files ----
 
-bool ReadFile(const std::string &path, std::string *bytes);
-bool Exists(const std::string &path);
-void RemoveTree(const std::string &path);
-std::vector<std::string> Lines(const std::string &text);
-// Names in a folder that start with prefix, sorted.
-std::vector<std::string> ListDir(const std::string &dir, const std::string &prefix = "");
+using kvo_test::Exists;
+using kvo_test::FindOnPath;
+using kvo_test::Lines;
+using kvo_test::ListDir;
+using kvo_test::ReadFile;
+using kvo_test::RemoveTree;
 std::string FramePath(const std::string &dir, long n);  // DIR/frame-00000n.png
 
 // ---- the timeline ----

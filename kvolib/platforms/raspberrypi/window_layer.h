@@ -44,6 +44,9 @@ extern const kvo_window_layer kvo_window_layers[];
 // Chooses the layer as KVO_VIDEO (or, unset, DISPLAY and the layers' usable
 // probes) says. On failure prints one line and returns null with
 // *exit_status set (1: no display found, 2: unknown KVO_VIDEO value).
+// KVO_VIDEO=which opens nothing: it prints the name of the layer that would
+// be chosen with KVO_VIDEO unset ("none" when none would be) on standard
+// output and returns null with *exit_status 0 (1 when that write fails).
 const kvo_window_layer *kvo_choose_window_layer(int *exit_status);
 
 // The layer in use; set by kvo_platform_init_window before init_ogl runs.

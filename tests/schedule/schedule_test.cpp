@@ -13,7 +13,8 @@
 #include "demo.h"
 #include "kvolib.h"
 #include "scene_stubs.h"
-#include "support.h"
+#include "support/environment.h"
+#include "support/files.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ const ScheduleCase kCases[] = {
      {{-1, nullptr, nullptr}, {-1, nullptr, nullptr}, {0, "black", "black"}, {1, "fade", "fade"}}},
 };
 
-class ScheduleTest : public ::testing::TestWithParam<ScheduleCase> {
+// Every test starts on a fresh application and fails on exit() inside it.
+class ApplicationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetApplication();
@@ -90,6 +92,8 @@ class ScheduleTest : public ::testing::TestWithParam<ScheduleCase> {
     ResetApplication();
   }
 };
+
+class ScheduleTest : public ApplicationTest, public ::testing::WithParamInterface<ScheduleCase> {};
 
 TEST_P(ScheduleTest, Tics) {
   int n = 0;
@@ -123,18 +127,6 @@ TEST_P(ScheduleTest, Tics) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, ScheduleTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ScheduleCase> &i) { return i.param.name; });
-
-class ApplicationTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetApplication();
-    g_in_test = true;
-  }
-  void TearDown() override {
-    g_in_test = false;
-    ResetApplication();
-  }
-};
 
 TEST_F(ApplicationTest, TheScheduleInOrderEntersEverySceneButHello) {
   for (int p = 0; p <= 22; p++) {

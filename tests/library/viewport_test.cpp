@@ -8,9 +8,9 @@
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
-#include "app_stub.h"
+#include "support/app_stub.h"
 #include "kvolib.h"
-#include "support.h"
+#include "support/environment.h"
 #include "window_layer.h"
 
 const kvo_window_ops *kvo_layer_headless_create(void);

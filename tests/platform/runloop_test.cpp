@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app_stub.h"
+#include "support/app_stub.h"
 #include "kvolib.h"
-#include "support.h"
+#include "support/environment.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
-// Reading the environment: every form of every variable, the overscan
-// fallback, the display size of the headless layer and the layer choice.
+// The library's reading of the environment at kvo_init: every form of every
+// variable and the overscan fallback.
 #include <limits.h>
-#include <string.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "kvolib.h"
-#include "support.h"
+#include "support/environment.h"
 #include "kvolib_internal.h"
 #include "window_layer.h"
 
@@ -102,89 +101,5 @@ TEST_P(EnvironmentTest, Reads) {
 
 INSTANTIATE_TEST_SUITE_P(Variables, EnvironmentTest, ::testing::ValuesIn(kEnvCases),
                          [](const ::testing::TestParamInfo<EnvCase> &i) { return i.param.name; });
-
-// KVO_DISPLAYSIZE: "WxH", both sides positive, nothing else.
-struct SizeCase {
-  const char *text;
-  bool ok;
-  uint32_t w, h;
-};
-
-const SizeCase kSizeCases[] = {
-    {"1920x1080", true, 1920, 1080}, {"1x1", true, 1, 1},         {"16384x16384", true, 16384, 16384},
-    {"1280X720", false, 0, 0},       {"1280", false, 0, 0},       {"x720", false, 0, 0},
-    {"1280x", false, 0, 0},          {"0x720", false, 0, 0},      {"1280x0", false, 0, 0},
-    {"-5x5", false, 0, 0},           {"1280x720junk", false, 0, 0}, {"16385x10", false, 0, 0},
-    {"", false, 0, 0},               {"axb", false, 0, 0},
-};
-
-class DisplaySizeTest : public ::testing::TestWithParam<SizeCase> {};
-
-TEST_P(DisplaySizeTest, Parses) {
-  uint32_t w = 7, h = 7;
-  const SizeCase &c = GetParam();
-  EXPECT_EQ(kvo_parse_display_size(c.text, &w, &h), c.ok);
-  EXPECT_EQ(w, c.ok ? c.w : 7u);  // untouched when refused
-  EXPECT_EQ(h, c.ok ? c.h : 7u);
-}
-
-INSTANTIATE_TEST_SUITE_P(KvoDisplaySize, DisplaySizeTest, ::testing::ValuesIn(kSizeCases),
-                         [](const ::testing::TestParamInfo<SizeCase> &i) {
-                           return "Case" + std::to_string(i.index);
-                         });
-
-// KVO_VIDEO and DISPLAY choose the window layer.
-struct LayerCase {
-  const char *name;
-  EnvList env;
-  const char *layer;    // chosen layer, or null
-  int status;           // exit status on refusal
-  const char *message;  // part of the one line printed on refusal
-};
-
-const LayerCase kLayerCases[] = {
-    {"AskedForX11", {{"KVO_VIDEO", "x11"}}, "x11", 0, nullptr},
-    {"AskedForHeadless", {{"KVO_VIDEO", "headless"}, {"DISPLAY", ":0"}}, "headless", 0, nullptr},
-    {"DisplaySetMeansX11", {{"DISPLAY", ":42"}}, "x11", 0, nullptr},
-    {"EmptyVideoCountsAsUnset", {{"KVO_VIDEO", ""}, {"DISPLAY", ":42"}}, "x11", 0, nullptr},
-    {"UnknownNamesTheValidOnes",
-     {{"KVO_VIDEO", "wayland"}, {"DISPLAY", ":42"}},
-     nullptr,
-     2,
-     "unknown KVO_VIDEO \"wayland\" (valid: x11, headless"},
-    {"NamesAreCaseSensitive", {{"KVO_VIDEO", "Headless"}}, nullptr, 2, "valid: x11, headless"},
-    {"NoDisplayAtAll", {}, nullptr, 1, "KVO_VIDEO=headless renders offscreen"},
-};
-
-class LayerChoiceTest : public ::testing::TestWithParam<LayerCase> {
- protected:
-  void SetUp() override { kvo_test::ResetEnvironment(GetParam().env); }
-  void TearDown() override { kvo_test::ResetEnvironment(); }
-};
-
-TEST_P(LayerChoiceTest, Chooses) {
-  const LayerCase &c = GetParam();
-  if (!c.layer && c.status == 1) {
-    for (const kvo_window_layer *l = kvo_window_layers; l->name; l++)
-      if (l->usable && l->usable()) GTEST_SKIP() << "the " << l->name << " layer is usable here";
-  }
-  int status = 0;
-  ::testing::internal::CaptureStderr();
-  const kvo_window_layer *got = kvo_choose_window_layer(&status);
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  if (c.layer) {
-    ASSERT_NE(got, nullptr) << err;
-    EXPECT_STREQ(got->name, c.layer);
-    EXPECT_EQ(err, "");
-  } else {
-    EXPECT_EQ(got, nullptr);
-    EXPECT_EQ(status, c.status);
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    EXPECT_EQ(kvo_test::Lines(err).size(), 1u) << err;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(KvoVideo, LayerChoiceTest, ::testing::ValuesIn(kLayerCases),
-                         [](const ::testing::TestParamInfo<LayerCase> &i) { return i.param.name; });
 
 }  // namespace

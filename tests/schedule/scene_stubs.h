@@ -1,7 +1,7 @@
 // Recording stand-ins for the scenes' callbacks, the music and the
 // animation table, so that the schedule runs on its own.
-#ifndef TESTS_SPINE_SCENE_STUBS_H
-#define TESTS_SPINE_SCENE_STUBS_H
+#ifndef TESTS_SCHEDULE_SCENE_STUBS_H
+#define TESTS_SCHEDULE_SCENE_STUBS_H
 
 #include <stdint.h>
 

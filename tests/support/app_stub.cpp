@@ -1,8 +1,8 @@
-#include "app_stub.h"
+#include "support/app_stub.h"
 
 #include "kvolib.h"
 
-const char *kvo_application_title = "kvolib spine test";
+const char *kvo_application_title = "kvolib test application";
 AppStub app_stub;
 
 void ResetAppStub() { app_stub = AppStub(); }

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kvolib.h"
-#include "support.h"
+#include "support/environment.h"
 #include "window_layer.h"
 
 const kvo_window_ops *kvo_layer_headless_create(void);

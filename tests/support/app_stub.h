@@ -1,7 +1,7 @@
 // A stand-in application for driving the platform layer's loop: counts the
 // callbacks and lets a test hook into them.
-#ifndef TESTS_SPINE_APP_STUB_H
-#define TESTS_SPINE_APP_STUB_H
+#ifndef TESTS_SUPPORT_APP_STUB_H
+#define TESTS_SUPPORT_APP_STUB_H
 
 #include <functional>
 #include <vector>

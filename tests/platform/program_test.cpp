@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "support/clock.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/xvfb.h"
 
 // After GoogleTest: Xlib's macros (None, Bool) would clash with it.
 #include <X11/Xlib.h>
@@ -23,18 +26,13 @@
 namespace {
 
 using kvo_test::EnvList;
+using kvo_test::Describe;
 using kvo_test::RunResult;
 
 const std::string kBlankApp = KVO_BLANK_APP;
 const std::string kDemoApp = KVO_DEMO_APP;
 const std::string kRunDir = KVO_RUN_DIR;
 const char kBlankTitle[] = "kvolib blank test";
-
-std::string Describe(const RunResult &r) {
-  return "status " + std::to_string(r.status) + (r.timed_out ? " (timed out)" : "") +
-         (r.signal ? " signal " + std::to_string(r.signal) : "") + "\nstdout:\n" + r.out +
-         "stderr:\n" + r.err;
-}
 
 bool DemoBuilt() { return access(kDemoApp.c_str(), X_OK) == 0; }
 
@@ -103,6 +101,44 @@ TEST(DemoTest, HeadlessRunsItsFramesAndEndsWith0) {
   if (!DemoBuilt()) GTEST_SKIP() << kDemoApp << " is not built";
   RunResult r = kvo_test::Run({kDemoApp}, {{"KVO_VIDEO", "headless"}, {"KVO_FRAMES", "200"}}, 120000, kRunDir);
   EXPECT_EQ(r.status, 0) << Describe(r);
+}
+
+// KVO_VIDEO=which: the layer's name on standard output, status 0, and
+// nothing opened (the X server named here does not exist).
+struct WhichCase {
+  const char *name;
+  EnvList env;
+  const char *out;
+};
+
+const WhichCase kWhich[] = {
+    {"DisplayIsNamedNotOpened", {{"DISPLAY", ":4093"}}, "x11\n"},
+    {"WaylandAloneIsNone", {{"WAYLAND_DISPLAY", "wayland-0"}}, "none\n"},
+    {"NoDisplayIsNone", {}, "none\n"},
+};
+
+class WhichTest : public ::testing::TestWithParam<WhichCase> {};
+
+TEST_P(WhichTest, BlankAppAnswersAndOpensNothing) {
+  if (GetParam().env.empty() && access("/dev/dri", F_OK) == 0)
+    GTEST_SKIP() << "this machine has /dev/dri";
+  EnvList env = GetParam().env;
+  env.push_back({"KVO_VIDEO", "which"});
+  RunResult r = kvo_test::Run({kBlankApp}, env, 30000);
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out, GetParam().out);
+  EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(KvoVideo, WhichTest, ::testing::ValuesIn(kWhich),
+                         [](const ::testing::TestParamInfo<WhichCase> &i) { return i.param.name; });
+
+TEST(DemoTest, WhichAnswersAndOpensNothing) {
+  if (!DemoBuilt()) GTEST_SKIP() << kDemoApp << " is not built";
+  RunResult r = kvo_test::Run({kDemoApp}, {{"KVO_VIDEO", "which"}, {"DISPLAY", ":4093"}}, 30000, kRunDir);
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out, "x11\n");
+  EXPECT_EQ(r.err, "");
 }
 
 // ---- x11 on Xvfb ----

@@ -1,0 +1,13 @@
+# Included by every test folder's CMakeLists.txt: GoogleTest, and what a
+# sanitized build's tests need in their environment.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+# For the tests' PROPERTIES. GL and window-system drivers keep allocations
+# for the process's life: a sanitized build's leak check skips them
+# (scripts/lsan.supp, driver-internal only), as ./test also asks.
+set(KVO_TEST_ENVIRONMENT "")
+if(KVO_SANITIZE)
+  set(KVO_TEST_ENVIRONMENT ENVIRONMENT
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+endif()
