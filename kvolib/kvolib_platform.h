@@ -38,6 +38,11 @@ void kvo_platform_fatal(const char *title, const char *text);
 void kvo_platform_set_title(const char *title);
 // Nonzero once the user asked to stop (window closed, Escape on the console).
 int kvo_platform_quit_requested(void);
+// Nonzero when presenting a frame waits for the display (kms page flips),
+// so that the display paces the frame loop; zero when frames go out as fast
+// as they are drawn (headless, and x11, which cannot tell: Xvfb and many X
+// servers have no vertical sync).
+int kvo_platform_paced_by_display(void);
 
 // ---- PNG decoding (loadpng.cpp) ----
 // From a file (datasize 0) or from bytes in memory; null after a

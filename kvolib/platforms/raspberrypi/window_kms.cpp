@@ -360,7 +360,7 @@ int kms_quit_requested(void) {
 
 const kvo_window_ops kms_ops = {
     kms_get_display, EGL_WINDOW_BIT, kms_display_size, kms_place_window,
-    kms_create_surface, kms_present, kms_quit_requested,
+    kms_create_surface, kms_present, kms_quit_requested, 1,
 };
 
 }  // namespace

@@ -26,6 +26,8 @@ struct kvo_window_ops {
   void (*present)(EGLDisplay display, EGLSurface surface);
   // Nonzero once the user asked to stop (window closed, Escape). May be null.
   int (*quit_requested)(void);
+  // Nonzero when present waits for the display's refresh.
+  int paced_by_display;
 };
 
 struct kvo_window_layer {
