@@ -9,6 +9,7 @@
 #define KVO_MAX_FRAMES 1000
 #define KVO_MAX_FRAMESETS 20
 #define KVO_MAX_SPRITES 5000
+#define KVO_FLOATS_PER_QUAD 18  // six vertices of x, y, z per sprite
 #define KVO_MAX_EVENTS 50
 #define KVO_NAME_LEN 32
 

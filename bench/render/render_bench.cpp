@@ -12,7 +12,7 @@
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
-#include "demo.h"
+#include "demotileset.h"
 #include "kvolib.h"
 
 uint32_t kvo_render_build(void);  // render.cpp: the buffer build alone

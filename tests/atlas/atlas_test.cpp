@@ -13,7 +13,7 @@
 #include <lodepng.h>
 
 #include "atlas.h"
-#include "demo.h"
+#include "demotileset.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "boxcli.h"
 #include "boxtext.h"
-#include "demo.h"
+#include "demotileset.h"
 #include "fixtures.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "boxtext.h"
-#include "demo.h"
+#include "demotileset.h"
 #include "fixtures.h"
 
 namespace {

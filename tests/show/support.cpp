@@ -17,7 +17,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "demo.h"
+#include "demotileset.h"
 
 extern char **environ;
 

@@ -14,7 +14,7 @@
 #include <lodepng.h>
 
 #include "atlas.h"
-#include "demo.h"
+#include "demotileset.h"
 
 static bool same(const kvo_frame_t &a, const kvo_frame_t &b) {
   return a.used == b.used && a.frameset == b.frameset && a.x1 == b.x1 && a.y1 == b.y1 &&

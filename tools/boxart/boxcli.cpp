@@ -15,6 +15,7 @@
 #include "boxart.h"
 #include "boxtext.h"
 #include "demo.h"
+#include "demotileset.h"
 #include "kvolib.h"
 
 namespace {
