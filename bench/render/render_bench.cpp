@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "demotileset.h"
+#include "kvolib_message.h"
 #include "kvolib.h"
 
 uint32_t kvo_render_build(void);  // render.cpp: the buffer build alone
@@ -77,7 +78,7 @@ int main(int argc, char **argv) {
   kvo_init();
   const std::string atlas = std::string(KVO_RUN_DIR) + "/out.png";
   if (kvo_loadframeset(atlas.c_str(), nullptr, 0, demotileset, DEMO_TILESET_ROWS) != 0 || kvo_frames != 72) {
-    fprintf(stderr, "render_bench: cannot load %s\n", atlas.c_str());
+    kvo_say("cannot load %s", atlas.c_str());
     return 1;
   }
   benchmark::Initialize(&argc, argv);
