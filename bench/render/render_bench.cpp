@@ -12,7 +12,8 @@
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
-#include "demo.h"
+#include "demotileset.h"
+#include "kvolib_message.h"
 #include "kvolib.h"
 #include "kvolib_internal.h"
 
@@ -77,7 +78,7 @@ int main(int argc, char **argv) {
   kvo_init();
   const std::string atlas = std::string(KVO_RUN_DIR) + "/out.png";
   if (kvo_loadframeset(atlas.c_str(), nullptr, 0, demotileset, DEMO_TILESET_ROWS) != 0 || kvo_frames != 72) {
-    fprintf(stderr, "render_bench: cannot load %s\n", atlas.c_str());
+    kvo_say("cannot load %s", atlas.c_str());
     return 1;
   }
   benchmark::Initialize(&argc, argv);

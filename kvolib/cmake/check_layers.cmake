@@ -60,7 +60,7 @@ endfunction()
 function(kvolib_check_layers)
   set(forbidden ${CMAKE_SOURCE_DIR}/demo ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/tests
     ${CMAKE_SOURCE_DIR}/bench)
-  set(checked kvolib_platform kvolib kvolib_frame_loop kvolib_runtime)
+  set(checked kvolib_platform kvolib kvolib_frame_loop kvolib_main kvolib_runtime)
   if(TARGET bounce)
     list(APPEND checked bounce)
   endif()

@@ -11,7 +11,7 @@
 #include <lodepng.h>
 
 #include "atlas.h"
-#include "demo.h"
+#include "demotileset.h"
 #include "support/files.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "boxcli.h"
 #include "boxtext.h"
-#include "demo.h"
+#include "demotileset.h"
 #include "fixtures.h"
 #include "run_boxart.h"
 #include "support/capture.h"

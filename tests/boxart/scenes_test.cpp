@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "boxtext.h"
-#include "demo.h"
+#include "demotileset.h"
 #include "fixtures.h"
 #include "support/files.h"
 

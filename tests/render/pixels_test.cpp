@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
-#include "demo.h"
+#include "demotileset.h"
 #include "gl_support.h"
 
 using namespace kvo_render_test;

@@ -1,7 +1,5 @@
-// The application globals the scenes read and write, without the rest of
-// the application (music, capture, schedule).
+// What the scene tests' program needs besides the scenes: the grey and the
+// song position they read and write come with the libraries.
 #include "demo.h"
 
-unsigned char bg;
-int xmtrack, xmrow;
 const char *kvo_application_title = "scene tests";

@@ -3,6 +3,7 @@
 #include "boxanim.h"
 #include "capture.h"
 #include "demo.h"
+#include "demotileset.h"
 #include "playxm.h"
 
 std::vector<SceneCall> scene_calls;
@@ -49,8 +50,12 @@ int xmupdate(void) {
   return 0;
 }
 
+// Nothing played: no song that could be over.
+MODULE *module = nullptr;
+int xmfinished(void) { return 0; }
+
 // Not capturing: the show runs on the real clock.
-void capture_setup(void) {}
+void capture_setup(capture_describe_fn) {}
 void capture_audio_before(void) {}
 void capture_audio_after(void) {}
 

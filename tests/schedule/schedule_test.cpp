@@ -162,6 +162,14 @@ TEST_F(ApplicationTest, NamesCompareUpToTheirEnd) {
   EXPECT_EQ(Created(), std::vector<std::string>{"hello"});
 }
 
+// The end the capture waits for without a song: one position after the
+// last row that enters a scene.
+TEST_F(ApplicationTest, TheScheduleEndsOnePositionAfterItsLastRow) {
+  const int end = schedule_end();
+  EXPECT_STREQ(schedule_scene_at(end - 1), "hal2");
+  for (int p = end; p < end + 200; p++) EXPECT_EQ(schedule_scene_at(p), nullptr) << p;
+}
+
 TEST_F(ApplicationTest, TheUpdateDrainsTheEventQueue) {
   for (int i = 0; i < 3; i++) ASSERT_NE(kvo_event_add(), nullptr);
   kvo_application_update();

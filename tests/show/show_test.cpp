@@ -13,7 +13,7 @@
 #include <map>
 #include <set>
 
-#include "demo.h"
+#include "demotileset.h"
 #include "support.h"
 
 using namespace show;

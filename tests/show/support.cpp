@@ -10,7 +10,7 @@
 
 #include <sstream>
 
-#include "demo.h"
+#include "demotileset.h"
 
 
 namespace show {

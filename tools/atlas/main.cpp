@@ -14,7 +14,8 @@
 #include <lodepng.h>
 
 #include "atlas.h"
-#include "demo.h"
+#include "demotileset.h"
+#include "kvolib_message.h"
 
 static bool same(const kvo_frame_t &a, const kvo_frame_t &b) {
   return a.used == b.used && a.frameset == b.frameset && a.x1 == b.x1 && a.y1 == b.y1 &&
@@ -35,7 +36,7 @@ int main(int argc, char **argv) {
     atlas::Rect want{(int)row.xoffset, (int)row.yoffset, (int)row.width, (int)row.height};
     atlas::Rect got = atlas::opaque_bounds(pictures[i]);
     if (!(got == want)) {
-      fprintf(stderr, "atlas_maker: %s: opaque bounds (%d,%d %dx%d), the table says (%d,%d %dx%d)\n",
+      kvo_say("%s: opaque bounds (%d,%d %dx%d), the table says (%d,%d %dx%d)",
               pictures[i].name.c_str(), got.x, got.y, got.w, got.h, want.x, want.y, want.w, want.h);
       bad++;
     }
@@ -43,12 +44,12 @@ int main(int argc, char **argv) {
   std::vector<uint8_t> image;
   std::vector<kvo_frame_t> rows = atlas::pack(pictures, atlas::kAtlasSize, &image);
   if (rows.size() != DEMO_TILESET_ROWS) {
-    fprintf(stderr, "atlas_maker: the pictures do not fit into %d x %d\n", atlas::kAtlasSize, atlas::kAtlasSize);
+    kvo_say("the pictures do not fit into %d x %d", atlas::kAtlasSize, atlas::kAtlasSize);
     return 1;
   }
   for (int i = 0; i < DEMO_TILESET_ROWS; i++)
     if (!same(rows[i], demotileset[i])) {
-      fprintf(stderr, "atlas_maker: row %d: packed %s at (%u,%u %ux%u), the table has %s at (%u,%u %ux%u)\n", i,
+      kvo_say("row %d: packed %s at (%u,%u %ux%u), the table has %s at (%u,%u %ux%u)", i,
               rows[i].source_name, rows[i].x1, rows[i].y1, rows[i].width, rows[i].height,
               demotileset[i].source_name, demotileset[i].x1, demotileset[i].y1, demotileset[i].width,
               demotileset[i].height);
@@ -57,14 +58,14 @@ int main(int argc, char **argv) {
   if (bad) return 1;
   unsigned err = lodepng_encode32_file(argv[1], image.data(), atlas::kAtlasSize, atlas::kAtlasSize);
   if (err) {
-    fprintf(stderr, "atlas_maker: %s: %s\n", argv[1], lodepng_error_text(err));
+    kvo_say("%s: %s", argv[1], lodepng_error_text(err));
     return 1;
   }
   if (argc > 2) {
     for (const atlas::Picture &p : pictures) {
       std::string path = std::string(argv[2]) + "/" + p.name;
       err = lodepng_encode32_file(path.c_str(), p.rgba.data(), (unsigned)p.width, (unsigned)p.height);
-      if (err) fprintf(stderr, "atlas_maker: %s: %s\n", path.c_str(), lodepng_error_text(err));
+      if (err) kvo_say("%s: %s", path.c_str(), lodepng_error_text(err));
     }
   }
   return 0;

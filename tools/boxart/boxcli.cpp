@@ -1,4 +1,5 @@
-// boxart: dump, build and render box-art files (see usage below).
+// boxart: dump, build and render box-art files, and list the demo's atlas
+// frames and scenes for scripts (see usage below).
 #include "boxcli.h"
 
 #include <GLES/gl.h>
@@ -15,7 +16,9 @@
 #include "boxart.h"
 #include "boxtext.h"
 #include "demo.h"
+#include "demotileset.h"
 #include "kvolib.h"
+#include "kvolib_message.h"
 
 namespace {
 
@@ -24,6 +27,8 @@ const char usage[] =
     "       boxart build FILE.txt OUT.dat   write the box-art file of a text form\n"
     "       boxart render FILE.dat OUT.png [options]\n"
     "                                       draw a box-art file with the atlas\n"
+    "       boxart frames                   list the atlas table's frames (TSV)\n"
+    "       boxart scenes                   list the scenes, their files and greys (TSV)\n"
     "render options:\n"
     "  --atlas PATH   atlas picture (default out.png)\n"
     "  --bg N         background grey 0..255 (default 0)\n"
@@ -61,7 +66,7 @@ int cmd_dump(const char *path) {
   std::vector<unsigned char> data;
   std::string error;
   if (!read_file(path, &data, &error)) {
-    fprintf(stderr, "boxart: %s\n", error.c_str());
+    kvo_say("%s", error.c_str());
     return 1;
   }
   load_frame_table();
@@ -78,7 +83,7 @@ int cmd_build(const char *in, const char *out) {
   std::vector<unsigned char> raw;
   std::string error;
   if (!read_file(in, &raw, &error)) {
-    fprintf(stderr, "boxart: %s\n", error.c_str());
+    kvo_say("%s", error.c_str());
     return 1;
   }
   load_frame_table();
@@ -94,7 +99,7 @@ int cmd_build(const char *in, const char *out) {
   // The writer reports nothing: check that the whole file arrived.
   std::vector<unsigned char> back;
   if (!read_file(out, &back, &error) || back.size() != boxtext_filesize(sprites)) {
-    fprintf(stderr, "boxart: %s: could not be written\n", out);
+    kvo_say("%s: could not be written", out);
     remove(out);
     return 1;
   }
@@ -116,7 +121,8 @@ int cmd_render(int argc, char **argv) {
   for (int i = 2; i < argc; i++) {
     const std::string opt = argv[i];
     if (i + 1 >= argc) {
-      fprintf(stderr, "boxart: render: %s needs a value\n%s", opt.c_str(), usage);
+      kvo_say("render: %s needs a value", opt.c_str());
+      fputs(usage, stderr);
       return 2;
     }
     const char *val = argv[++i];
@@ -134,17 +140,18 @@ int cmd_render(int argc, char **argv) {
       ok = x != nullptr && parse_uint(std::string(val, x).c_str(), 8192, &width) &&
            parse_uint(x + 1, 8192, &height) && width > 0 && height > 0;
     } else {
-      fprintf(stderr, "boxart: render: unknown option %s\n%s", opt.c_str(), usage);
+      kvo_say("render: unknown option %s", opt.c_str());
+      fputs(usage, stderr);
       return 2;
     }
     if (!ok) {
-      fprintf(stderr, "boxart: render: bad value '%s' for %s\n", val, opt.c_str());
+      kvo_say("render: bad value '%s' for %s", val, opt.c_str());
       return 2;
     }
   }
   FILE *probe = fopen(in, "rb");
   if (probe == nullptr) {
-    fprintf(stderr, "boxart: %s: cannot open: %s\n", in, strerror(errno));
+    kvo_say("%s: cannot open: %s", in, strerror(errno));
     return 1;
   }
   fclose(probe);
@@ -161,7 +168,7 @@ int cmd_render(int argc, char **argv) {
   const uint32_t frames_before = kvo_frames;
   kvo_loadframeset(atlas, nullptr, 0, demotileset, DEMO_TILESET_ROWS);
   if (kvo_frames == frames_before) {
-    fprintf(stderr, "boxart: %s: the atlas could not be loaded\n", atlas);
+    kvo_say("%s: the atlas could not be loaded", atlas);
     return 1;
   }
   kvo_sprites = 0;
@@ -175,7 +182,7 @@ int cmd_render(int argc, char **argv) {
       kvo_sprite[i].visible = 0;
       unframed++;
     }
-  if (unframed) fprintf(stderr, "boxart: %s: %d sprites have no frame and are not drawn\n", in, unframed);
+  if (unframed) kvo_say("%s: %d sprites have no frame and are not drawn", in, unframed);
   for (long t = 0; t < tics; t++) {
     kvo_tics = (int)t;
     spinboxes();
@@ -192,16 +199,52 @@ int cmd_render(int argc, char **argv) {
   for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
   const unsigned err = lodepng_encode32_file(out, flipped.data(), w, h);
   if (err) {
-    fprintf(stderr, "boxart: %s: %s\n", out, lodepng_error_text(err));
+    kvo_say("%s: %s", out, lodepng_error_text(err));
     return 1;
   }
   printf("%s: %u sprites drawn into %s (%ux%u)\n", in, kvo_sprites, out, w, h);
   return 0;
 }
 
+// The end of a listing on standard output: 0, or 1 when it did not all go out.
+int listed(void) {
+  if (fflush(stdout) != 0 || ferror(stdout)) {
+    kvo_say("cannot write the listing: %s", strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+// The atlas table row by row: the frame's place in the atlas, its size, and
+// where the trimmed picture sits in its untrimmed source.
+int cmd_frames(void) {
+  printf("index\tname\tx\ty\twidth\theight\txoffset\tyoffset\tsource_width\tsource_height\n");
+  for (int i = 0; i < DEMO_TILESET_ROWS; i++) {
+    const kvo_frame_t &f = demotileset[i];
+    printf("%d\t%.*s\t%u\t%u\t%u\t%u\t%u\t%u\t%u\t%u\n", i, KVO_NAME_LEN, f.source_name,
+           (unsigned)f.x1, (unsigned)f.y1, (unsigned)f.width, (unsigned)f.height,
+           (unsigned)f.xoffset, (unsigned)f.yoffset, (unsigned)f.source_width,
+           (unsigned)f.source_height);
+  }
+  return listed();
+}
+
+// The scene table in its order: the file each scene loads ("-": none) and
+// the grey it clears to.
+int cmd_scenes(void) {
+  printf("scene\tfile\tbg\n");
+  for (const sceneshow_t &s : sceneshows)
+    printf("%s\t%s\t%u\n", s.name, s.file ? s.file : "-", (unsigned)s.bg);
+  return listed();
+}
+
 }  // namespace
 
 int boxart_main(int argc, char **argv) {
+  // The tool's messages carry its own name, also when a test calls it.
+  kvo_set_program_name("boxart");
+  if (argc == 2 && strcmp(argv[1], "frames") == 0) return cmd_frames();
+  if (argc == 2 && strcmp(argv[1], "scenes") == 0) return cmd_scenes();
   if (argc >= 3 && strcmp(argv[1], "dump") == 0 && argc == 3) return cmd_dump(argv[2]);
   if (argc == 4 && strcmp(argv[1], "build") == 0) return cmd_build(argv[2], argv[3]);
   if (argc >= 4 && strcmp(argv[1], "render") == 0) return cmd_render(argc - 2, argv + 2);

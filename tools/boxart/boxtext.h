@@ -1,5 +1,5 @@
 // The text form of a box-art file: one line a record, for people to read and
-// write. The box-art file itself is binary (demo/boxart.h).
+// write. The box-art file itself is binary (demo/content/boxart.h).
 //
 //   # a comment runs to the end of the line
 //   frame white1.png             frame-name record (quote names with spaces:

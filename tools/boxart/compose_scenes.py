@@ -2,36 +2,47 @@
 """Composes the demo's fourteen scene files and writes their text form to
 data/<name>.txt (the build turns each into data/<name>.dat with `boxart build`).
 
-Run from anywhere: python3 tools/boxart/compose_scenes.py
+Run from anywhere: python3 tools/boxart/compose_scenes.py [--boxart PATH] [--out DIR] [scene ...]
 Edit the compositions here, not in data/*.txt, and run it again; then look at
 them with `boxart render` (see tools/boxart/render_scenes.sh).
 
 Placement works on the centre of a sprite's drawn picture: `put` turns a
 centre into the sprite position the renderer expects (the top-left corner of
-the untrimmed source picture), using the atlas rows of demo/demotileset.cpp.
+the untrimmed source picture), using the demo's atlas table as the built
+boxart tool lists it (`boxart frames`; PATH, or build/boxart by default).
+The texts go to data/ of the source tree, or to DIR.
 """
 import math
 import os
-import re
+import subprocess
 import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+OUT = [os.path.join(ROOT, "data")]  # where the texts go (--out)
 W, H = 640, 360
 
 
-def read_frames():
+def read_frames(boxart):
+    """Frame name -> (xoffset, yoffset, width, height), from `boxart frames`."""
+    if not os.access(boxart, os.X_OK):
+        sys.exit("compose_scenes: no boxart tool at %s (build it, or pass --boxart PATH)" % boxart)
+    try:
+        listing = subprocess.run([boxart, "frames"], check=True, capture_output=True,
+                                 text=True).stdout
+    except subprocess.CalledProcessError as e:
+        sys.exit("compose_scenes: %s frames failed: %s" % (boxart, e.stderr.strip()))
+    lines = listing.splitlines()
+    if len(lines) < 2:
+        sys.exit("compose_scenes: %s frames listed no frames" % boxart)
+    header = lines[0].split("\t")
     rows = {}
-    pat = re.compile(r'\{\s*1,\s*1,\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+),\s*"([^"]+)"')
-    with open(os.path.join(ROOT, "demo", "demotileset.cpp")) as f:
-        for m in pat.finditer(f.read()):
-            _, _, xo, yo, w, h = (int(v) for v in m.groups()[:6])
-            rows[m.group(7)] = (xo, yo, w, h)
-    if len(rows) != 72:
-        sys.exit("compose_scenes: expected 72 atlas rows in demo/demotileset.cpp, found %d" % len(rows))
+    for line in lines[1:]:
+        f = dict(zip(header, line.split("\t")))
+        rows[f["name"]] = tuple(int(f[k]) for k in ("xoffset", "yoffset", "width", "height"))
     return rows
 
 
-FRAMES = read_frames()
+FRAMES = {}  # filled from the boxart tool before any scene is composed
 
 
 def num(v, digits=3):
@@ -93,10 +104,11 @@ class Scene:
         return (x, y)
 
     def write(self):
-        path = os.path.join(ROOT, "data", self.name + ".txt")
+        path = os.path.join(OUT[0], self.name + ".txt")
         with open(path, "w") as f:
             f.write("\n".join(self.lines).rstrip() + "\n")
-        print("%-12s %4d sprites -> %s" % (self.name, self.count, os.path.relpath(path, ROOT)))
+        shown = os.path.relpath(path, ROOT) if path.startswith(ROOT + os.sep) else path
+        print("%-12s %4d sprites -> %s" % (self.name, self.count, shown))
 
 
 # ---- a 5 x 7 pixel font for spelling names with boxes ----
@@ -485,7 +497,23 @@ SCENES = [hello2, jojo2, knock2, beattemp, beat2, beat3, darkclouds, lead2, hear
           ferolin, eyezandrel, redspin, redspin2]
 
 if __name__ == "__main__":
-    only = set(sys.argv[1:])
+    args = sys.argv[1:]
+    def option(name, default):
+        if name not in args:
+            return default
+        i = args.index(name)
+        if i + 1 >= len(args):
+            sys.exit("compose_scenes: %s needs a value" % name)
+        value = args[i + 1]
+        del args[i:i + 2]
+        return value
+
+    boxart = option("--boxart", os.path.join(ROOT, "build", "boxart"))
+    OUT[0] = option("--out", OUT[0])
+    if not os.path.isdir(OUT[0]):
+        sys.exit("compose_scenes: %s is not a folder" % OUT[0])
+    FRAMES.update(read_frames(boxart))
+    only = set(args)
     for make in SCENES:
         if not only or make.__name__ in only:
             make()

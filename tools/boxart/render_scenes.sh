@@ -10,18 +10,19 @@ out=${2:-$build/scene_renders}
 tics=${3:-0}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-# name and the grey its scene clears to ("fade" climbs from 0 to 250).
-scenes="hello2:250 jojo2:255 knock2:255 beattemp:0 beat2:0 beat3:255 darkclouds:255
-lead2:255 heart:255 tovrik:255 ferolin:0 eyezandrel:255 redspin:255 redspin2:0"
+# The scenes that show a file, with the grey each clears to, from the
+# demo's own scene table ("fade" climbs to its grey).
+table=$("$build/boxart" scenes)
+files=()
 cd "$build/run"
-for entry in $scenes; do
-  name=${entry%%:*}
-  grey=${entry##*:}
-  "$build/boxart" render "data/$name.dat" "$out/$name.png" --bg "$grey" --tics "$tics" >/dev/null
-done
+while IFS=$'\t' read -r scene file grey; do
+  [ "$scene" = scene ] && continue  # the header
+  [ "$file" = - ] && continue       # a scene without sprites
+  name=$(basename "$file" .dat)
+  "$build/boxart" render "$file" "$out/$name.png" --bg "$grey" --tics "$tics" >/dev/null
+  files+=("$out/$name.png")
+done <<<"$table"
 if command -v montage >/dev/null; then
-  files=()
-  for entry in $scenes; do files+=("$out/${entry%%:*}.png"); done
   montage "${files[@]}" -tile 4x -geometry 320x180+4+4 -background '#808080' "$out/all.png"
 fi
 echo "$out"

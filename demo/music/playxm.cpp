@@ -11,8 +11,8 @@
 // it settles on libmikmod's "nosound" driver and succeeds. The nosound driver
 // mixes a fixed 8192 frames (186 ms of song) per MikMod_Update, whatever the
 // time, so the song would race through at many times its pace; it counts as
-// a failed set-up. Without a module, the position comes from the
-// application's silent clock.
+// a failed set-up. Without a module, the position comes from the silent
+// clock (music_position.h).
 #include "playxm.h"
 
 #include <fcntl.h>
@@ -20,11 +20,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "demo.h"
 #include "music_drivers.h"
-
-// The sound-off build's clock (app.cpp): one step of xmrow/xmtrack.
-extern void silentclock(void);
 
 int xmplaying = 0;
 MODULE *module = nullptr;
@@ -115,4 +111,10 @@ int xmupdate(void) {
   xmrow = module->patpos;
   xmtrack = module->sngpos;
   return 0;
+}
+
+int xmfinished(void) {
+  if (!xmplaying) return 0;
+  if (!module) return 1;
+  return Player_Active() ? 0 : 1;
 }

@@ -6,7 +6,6 @@
 
 #include "music_capture.h"
 #include "music_drivers.h"
-#include "playxm.h"
 
 namespace {
 
@@ -83,10 +82,4 @@ const int16_t *xmcapture_samples(uint32_t *sample_frames) {
   }
   if (sample_frames) *sample_frames = (uint32_t)(samples.size() / 2);
   return samples.data();
-}
-
-int xmfinished(void) {
-  if (!xmplaying) return 0;
-  if (!module) return 1;
-  return Player_Active() ? 0 : 1;
 }

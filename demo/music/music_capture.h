@@ -1,6 +1,6 @@
 // Recording the music on virtual time: instead of a sound device, playxm
 // mixes into memory, exactly as many samples as the caller asks for before
-// each xmupdate (44100 Hz, 16-bit, stereo). Deterministic: two runs give
+// each xmupdate (MUSIC_RATE, 16-bit, stereo). Deterministic: two runs give
 // identical samples.
 #ifndef DEMO_MUSIC_CAPTURE_H
 #define DEMO_MUSIC_CAPTURE_H
@@ -19,9 +19,5 @@ void xmcapture_request(uint32_t sample_frames);
 // request, exactly the requested count (zeros once the song has ended, or
 // when no module is loaded). The pointer is valid until the next request.
 const int16_t *xmcapture_samples(uint32_t *sample_frames);
-
-// Nonzero once playxm has run and either no module could be loaded or the
-// loaded module has played out.
-int xmfinished(void);
 
 #endif

@@ -1,6 +1,6 @@
 // The clock driver: libmikmod's software mixer run at the pace of
 // CLOCK_MONOTONIC, its output thrown away. Each update mixes exactly the
-// sample frames due since the driver started playing (44100 Hz, stereo,
+// sample frames due since the driver started playing (MUSIC_RATE, stereo,
 // 16-bit) less those already mixed, so the order position and row advance
 // as they would through a sound device.
 #include <stdint.h>
@@ -12,7 +12,7 @@
 
 namespace {
 
-const uint64_t kRate = 44100;
+const uint64_t kRate = MUSIC_RATE;
 const uint32_t kChunkFrames = 4096;
 
 SBYTE scratch[kChunkFrames * 4];

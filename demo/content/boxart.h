@@ -5,6 +5,7 @@
 // frame current for the sprite items that follow; a sprite item (kind 2,
 // boxart_ver2_t, 49 bytes) places one sprite; any other kind is skipped as 49
 // bytes. Numbers are little-endian, ints two's complement, floats IEEE 754.
+// Part of kvodemo_content (see demotileset.h).
 #ifndef DEMO_BOXART_H
 #define DEMO_BOXART_H
 
@@ -52,7 +53,7 @@ inline void boxart_set_extra(boxart_ver2_t *item, const extra_t *e) {
 // of the data is dropped; when the pool is full, reading stops.
 void boxart_load(const unsigned char *data, int datasize);
 // Reads at most the first BOXART_MAX_FILESIZE bytes of a file and loads them.
-// A file that cannot be opened loads nothing.
+// A file that cannot be opened, or no name (null), loads nothing.
 void boxart_loadfile(const char *filename);
 // Writes sprites first .. last-1 (clamped to the pool), replacing the file.
 // A sprite that has no frame (frame -1, or any index past kvo_frames) is

@@ -105,6 +105,7 @@ void boxart_load(const unsigned char *data, int datasize) {
 
 void boxart_loadfile(const char *filename) {
   static unsigned char buffer[BOXART_MAX_FILESIZE];
+  if (filename == nullptr) return;
   FILE *f = fopen(filename, "rb");
   if (f == nullptr) return;
   const size_t got = fread(buffer, 1, sizeof buffer, f);

@@ -1,5 +1,6 @@
 // Box animation: one animation record per sprite slot, applied once per tic.
-// The record at extra[i] belongs to the sprite in kvo_sprite[i].
+// The record at extra[i] belongs to the sprite in kvo_sprite[i]. Part of
+// kvodemo_content (see demotileset.h).
 #ifndef DEMO_BOXANIM_H
 #define DEMO_BOXANIM_H
 

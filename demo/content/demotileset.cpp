@@ -3,7 +3,7 @@
 // frameset = 1 in every row; kvo_loadframeset overwrites frameset with the
 // index of the frameset it makes. tools/atlas packs its pictures into exactly
 // these rectangles, and tests/atlas checks that it does.
-#include "demo.h"
+#include "demotileset.h"
 
 // Fields: used, frameset, x1, y1, xoffset, yoffset, width, height,
 //         source_name, source_width, source_height.

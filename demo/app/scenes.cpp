@@ -1,11 +1,28 @@
-// What each scene does: its background grey, the box-art file it loads, its
-// animation, and the reveal that shows a growing run of its sprites on the
-// beat of the song.
+// What each scene does: it takes its background grey and its box-art file
+// from its row of sceneshows, and runs its animation, or the reveal that
+// shows a growing run of its sprites on the beat of the song.
 #include "demo.h"
 #include "boxanim.h"
 #include "boxart.h"
 
+#include <string.h>
+
 int ev_first = 0, ev_max = 0, ev_beat1 = 0, ev_pace = 2;
+
+// The scene's row of sceneshows; every scene of this file has one (a name
+// missing from the table would show nothing over black).
+static const sceneshow_t &show(const char *scene) {
+  static const sceneshow_t none = {"", nullptr, 0};
+  for (const sceneshow_t &s : sceneshows)
+    if (strcmp(s.name, scene) == 0) return s;
+  return none;
+}
+
+// A scene's usual entry: its grey, then its file.
+static void enter(const char *scene) {
+  bg = show(scene).bg;
+  boxart_loadfile(show(scene).file);
+}
 
 // The song's row counted from its start, 64 rows to each order position.
 unsigned int beatnow(void) { return (unsigned int)xmrow + 64u * (unsigned int)xmtrack; }
@@ -21,40 +38,39 @@ void evolve(void) {
   }
 }
 
-// The reveal set-up shared by the scenes that build their file up on the beat.
-static void reveal_file(const char *file, int first_offset, int max_override, int pace) {
+// The reveal set-up shared by the scenes that build their file up on the
+// beat: the scene's grey, then its file, revealed from first_offset on.
+static void reveal(const char *scene, int first_offset, int max_override, int pace) {
+  bg = show(scene).bg;
   ev_first = (int)kvo_sprites + first_offset;
-  boxart_loadfile(file);
+  boxart_loadfile(show(scene).file);
   ev_max = max_override ? max_override : (int)kvo_sprites;
   ev_beat1 = (int)beatnow();
   ev_pace = pace;
   evolve();
 }
 
-void black_create(void) { bg = 0; }
+void black_create(void) { bg = show("black").bg; }
 void black_update(void) {}
 
-void fade_create(void) { boxart_loadfile("data/hello2.dat"); }
+// "fade" starts from the grey the scene before left, and climbs.
+void fade_create(void) { boxart_loadfile(show("fade").file); }
 void fade_update(void) {
-  if (bg < 250) bg += 5;
+  if (bg < show("fade").bg) bg += 5;
   spinboxes();
 }
 
-void hello_create(void) { bg = 255; }
+void hello_create(void) { bg = show("hello").bg; }
 void hello_update(void) {}
 
-void jojo_create(void) {
-  bg = 255;
-  reveal_file("data/jojo2.dat", 20, 9999, 1);
-}
+void jojo_create(void) { reveal("jojo", 20, 9999, 1); }
 void jojo_update(void) { evolve(); }
 
 // "knock" keeps its sprites loaded but unseen, and shows 4, 8, 16, 32 of them
 // as the song's knocks come; never more than its own file filled.
 static uint32_t knock_loaded;
 void knock_create(void) {
-  bg = 255;
-  boxart_loadfile("data/knock2.dat");
+  enter("knock");
   knock_loaded = kvo_sprites;
   kvo_sprites = 0;
 }
@@ -67,72 +83,41 @@ void knock_update(void) {
   kvo_sprites = count < knock_loaded ? count : knock_loaded;
 }
 
-void beat1_create(void) {
-  bg = 0;
-  reveal_file("data/beattemp.dat", 0, 0, 2);
-}
+void beat1_create(void) { reveal("beat1", 0, 0, 2); }
 void beat1_update(void) { evolve(); }
 
-void beat2_create(void) {
-  bg = 0;
-  reveal_file("data/beat2.dat", 0, 0, 2);
-}
+void beat2_create(void) { reveal("beat2", 0, 0, 2); }
 void beat2_update(void) { evolve(); }
 
-void beat3_create(void) {
-  bg = 255;
-  reveal_file("data/beat3.dat", 0, 0, 2);
-}
+void beat3_create(void) { reveal("beat3", 0, 0, 2); }
 void beat3_update(void) { evolve(); }
 
-void lead1_create(void) {
-  bg = 255;
-  boxart_loadfile("data/darkclouds.dat");
-}
+void lead1_create(void) { enter("lead1"); }
 void lead1_update(void) { spinboxes(); }
 
-void lead2_create(void) {
-  bg = 255;
-  reveal_file("data/lead2.dat", 0, 0, 1);
-}
+void lead2_create(void) { reveal("lead2", 0, 0, 1); }
 void lead2_update(void) { evolve(); }
 
-void heart_create(void) {
-  bg = 255;
-  boxart_loadfile("data/heart.dat");
-}
+void heart_create(void) { enter("heart"); }
 void heart_update(void) { spinboxes(); }
 
-void cred1_create(void) {
-  bg = 255;
-  boxart_loadfile("data/tovrik.dat");
-}
+void cred1_create(void) { enter("cred1"); }
 void cred1_update(void) { spinboxes(); }
 
 // The last nine sprites of the file are revealed, on the pace and origin that
 // the previous reveal scene left.
 void cred2_create(void) {
-  bg = 0;
-  boxart_loadfile("data/ferolin.dat");
+  enter("cred2");
   ev_max = (int)kvo_sprites;
   ev_first = (int)kvo_sprites - 9;
 }
 void cred2_update(void) { evolve(); }
 
-void cred3_create(void) {
-  bg = 255;
-  boxart_loadfile("data/eyezandrel.dat");
-}
+void cred3_create(void) { enter("cred3"); }
 void cred3_update(void) { spinboxes(); }
 
-void hal1_create(void) {
-  bg = 255;
-  boxart_loadfile("data/redspin.dat");
-}
+void hal1_create(void) { enter("hal1"); }
 void hal1_update(void) { spinboxes(); }
 
-void hal2_create(void) {
-  bg = 0;
-  boxart_loadfile("data/redspin2.dat");
-}
+void hal2_create(void) { enter("hal2"); }
 void hal2_update(void) { spinboxes(); }

@@ -5,8 +5,10 @@
 
 #include <mikmod.h>
 
+#include "playxm.h"
+
 // Mixes into nothing, at the pace of CLOCK_MONOTONIC: every update mixes
-// the sample frames due (44100 Hz, stereo, 16-bit) since the last one and
+// the sample frames due (MUSIC_RATE, stereo, 16-bit) since the last one and
 // throws them away, so that the song advances as it would with sound.
 extern MDRIVER music_clock_driver;
 

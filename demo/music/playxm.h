@@ -1,9 +1,16 @@
-// The music: playback of "aac.xm" through libmikmod and the song
-// position that the schedule and the scenes read.
+// The music: playback of "aac.xm" through libmikmod, copied into the song
+// position (music_position.h) that the schedule and the scenes read. Part of
+// kvodemo_music (see music_position.h).
 #ifndef DEMO_PLAYXM_H
 #define DEMO_PLAYXM_H
 
 #include <mikmod.h>
+
+#include "music_position.h"
+
+// The rate every driver of the music mixes at: sample frames per second,
+// each frame 16-bit stereo. A recording's WAV file has the same rate.
+#define MUSIC_RATE 44100
 
 // 1 from the first call of playxm on: the start is attempted only once.
 extern int xmplaying;
@@ -21,5 +28,9 @@ int playxm(void);
 // position into xmtrack and xmrow; without a loaded module the position
 // comes from the silent clock. Returns 0.
 int xmupdate(void);
+
+// Nonzero once playxm has run and either no module could be loaded or the
+// loaded module has played out.
+int xmfinished(void);
 
 #endif

@@ -1,0 +1,63 @@
+// The song-driven schedule: which scene each order position enters, and the
+// switch that enters it.
+#include <stdlib.h>
+#include <string.h>
+
+#include "boxanim.h"
+#include "demo.h"
+
+int currentscene = -1;
+int lasttrack = -2;
+int quit = 0;
+
+struct schedule_row {
+  int position;
+  const char *scene;
+};
+
+static const schedule_row schedule[] = {
+    {0, "black"},  {1, "fade"},   {2, "jojo"},   {5, "knock"},  {6, "beat1"}, {7, "beat2"},
+    {8, "beat3"},  {9, "lead2"},  {11, "heart"}, {12, "cred1"}, {13, "cred3"}, {14, "cred2"},
+    {15, "lead1"}, {16, "beat2"}, {17, "hal1"},  {20, "hal2"},
+};
+
+const char *schedule_scene_at(int p) {
+  for (const schedule_row &row : schedule)
+    if (row.position == p) return row.scene;
+  return nullptr;
+}
+
+int schedule_end(void) {
+  int last = 0;
+  for (const schedule_row &row : schedule)
+    if (row.position > last) last = row.position;
+  return last + 1;
+}
+
+void switchscene(const char *name) {
+  kvo_sprites = 0;
+  extrareset();
+  for (int i = 0; i < DEMO_SCENES; i++) {
+    if (strncmp(scenes[i].name, name, sizeof scenes[i].name) != 0) continue;
+    if (currentscene >= 0 && scenes[currentscene].f_destroy) scenes[currentscene].f_destroy();
+    if (scenes[i].f_create) scenes[i].f_create();
+    currentscene = i;
+  }
+}
+
+void schedule_follow(int p) {
+  // Before the song has reached its start (the silent clock's track -1 in a
+  // tic that comes before the first frame's step) there is nothing to
+  // schedule yet: wait for it without recording the position.
+  if (p < 0 || p < lasttrack || lasttrack == -1) return;
+  const char *name = schedule_scene_at(p);
+  if (name && lasttrack != p) {
+    const bool opening = p == 0 && strcmp(name, "black") == 0;
+    // The song back at its start a second time would end the show; the
+    // schedule only moves forward, so in practice the show runs on.
+    if (opening && quit) exit(0);
+    switchscene(name);
+    if (opening) quit = 1;
+  }
+  lasttrack = p;
+}

@@ -1,0 +1,145 @@
+// Recording the show to files, frame-exact and repeatable: the virtual
+// clock, the frame hooks and the music's slices, tying the parts together.
+#include "capture.h"
+
+#include <errno.h>
+#include <lodepng.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "capture_folder.h"
+#include "capture_path.h"
+#include "capture_settings.h"
+#include "capture_timeline.h"
+#include "capture_video.h"
+#include "capture_wav.h"
+#include "kvolib.h"
+#include "kvolib_message.h"
+#include "music_capture.h"
+#include "playxm.h"
+
+// The tic clock treats 0 as "never started"; virtual time is counted from
+// an offset so that the restart before the first frame is a real start.
+static const uint64_t kClockBase = 1000000;
+
+static bool active;
+static capture_describe_fn describe;
+static CaptureSettings settings;
+static uint64_t frame = 1;  // the frame being made, from 1
+static std::vector<unsigned char> pixels;
+
+int capture_active(void) { return active; }
+
+uint32_t capture_samples_in_frame(uint64_t n, uint32_t f) {
+  const uint64_t rate = MUSIC_RATE;
+  return (uint32_t)(n * rate / f - (n - 1) * rate / f);
+}
+
+static uint64_t frame_ms(uint64_t n) { return (n - 1) * 1000 / settings.fps; }
+
+static uint64_t virtual_now(void) { return kClockBase + frame_ms(frame); }
+
+// The application's word on the frame being made.
+static capture_frame_t current(void) {
+  capture_frame_t f = {"-", 0, 0, 0, 0, 0};
+  if (describe) describe(&f);
+  return f;
+}
+
+static void write_png_frame(void) {
+  char name[32];
+  snprintf(name, sizeof name, "/frame-%06llu.png", (unsigned long long)frame);
+  std::string path = settings.dir + name;
+  unsigned err = lodepng_encode32_file(path.c_str(), pixels.data(), (unsigned)kvo_screen_width,
+                                       (unsigned)kvo_screen_height);
+  if (err) {
+    fputc('\n', stderr);  // ends the progress line
+    kvo_die(1, "capture: cannot write %s: %s", path.c_str(), lodepng_error_text(err));
+  }
+}
+
+// After the frame is drawn, before it is presented: keep the picture and
+// its line of the timeline.
+static void on_present(void) {
+  pixels.resize((size_t)kvo_screen_width * (size_t)kvo_screen_height * 4);
+  if (kvo_platform_read_pixels(pixels.data()) != 0) {
+    fputc('\n', stderr);  // ends the progress line
+    kvo_die(1, "capture: cannot read frame %llu back from the window", (unsigned long long)frame);
+  }
+  if (!capture_video_frame(pixels, kvo_screen_width, kvo_screen_height, frame)) write_png_frame();
+  capture_timeline_line(frame, frame_ms(frame), kvo_tics, current(),
+                        kvo_render_quads());
+}
+
+static int on_frame_end(void) {
+  const capture_frame_t f = current();
+  capture_progress(frame, f);
+  frame++;
+  return f.over ? 1 : 0;
+}
+
+static void finish(void) {
+  if (!active) return;
+  active = false;
+  const uint64_t frames = frame - 1;
+  capture_timeline_close();
+  capture_wav_finish();
+  std::string outputs, video;
+  if (capture_video_finish(&video)) {
+    if (!video.empty()) outputs = video + ", ";
+  } else if (frames > 0) {
+    outputs = settings.dir + "/frame-000001.png .. frame-" +
+              std::to_string(1000000 + frames).substr(1) + ".png, ";
+  }
+  capture_summary(frames, settings.fps, outputs, settings.dir);
+}
+
+void capture_setup(capture_describe_fn describe_frame) {
+  if (!capture_read_settings(&settings)) return;
+  describe = describe_frame;
+  const std::string &dir = settings.dir;
+  capture_make_folder(dir);
+  // Both files are opened before anything is written, so that a folder
+  // that fails half way is left without a stray file of ours.
+  std::string tl = dir + "/timeline.tsv";
+  if (!capture_timeline_open(tl)) capture_cannot("write", tl);
+  std::string w = dir + "/music.wav";
+  if (!capture_wav_open(w)) {
+    const int saved = errno;
+    capture_timeline_discard();
+    errno = saved;
+    capture_cannot("write", w);
+  }
+  capture_timeline_begin();
+  capture_wav_begin();
+  capture_video_setup(capture_find_program("ffmpeg"), dir, settings.fps);
+  active = true;
+  signal(SIGPIPE, SIG_IGN);
+  kvo_platform_set_clock(virtual_now);
+  kvo_platform_set_present_hook(on_present);
+  kvo_runtime_set_frame_hook(on_frame_end);
+  xmcapture_begin();
+  atexit(finish);
+}
+
+void capture_audio_before(void) {
+  if (active && current().music) xmcapture_request(capture_samples_in_frame(frame, settings.fps));
+}
+
+void capture_audio_after(void) {
+  if (!active) return;
+  uint32_t n = capture_samples_in_frame(frame, settings.fps);
+  const int16_t *samples = nullptr;
+  uint32_t got = 0;
+  if (current().music) samples = xmcapture_samples(&got);
+  std::vector<int16_t> silence;
+  if (!samples || got != n) {
+    silence.assign((size_t)n * 2, 0);
+    samples = silence.data();
+  }
+  capture_wav_append(samples, n);
+}

@@ -1,0 +1,25 @@
+// The output folder, made as "mkdir -p" would.
+#include "capture_folder.h"
+
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "kvolib_message.h"
+
+void capture_cannot(const char *what, const std::string &path) {
+  kvo_die(1, "capture: cannot %s %s: %s", what, path.c_str(), strerror(errno));
+}
+
+void capture_make_folder(const std::string &path) {
+  for (size_t i = 1; i <= path.size(); i++) {
+    if (i < path.size() && path[i] != '/') continue;
+    std::string part = path.substr(0, i);
+    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) capture_cannot("create folder", part);
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    capture_cannot("use folder", path);
+  }
+}

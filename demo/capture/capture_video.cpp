@@ -1,0 +1,126 @@
+// The ffmpeg driver: the encoder fed through a pipe, then the mux.
+#include "capture_video.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "kvolib_message.h"
+
+static std::string ffmpeg;
+static std::string dir;
+static uint32_t fps = 60;
+static pid_t encoder = -1;
+static int encoder_fd = -1;
+
+// Runs a program with arguments (no shell), its standard input from a new
+// pipe whose writing end is returned through *to_child (or /dev/null).
+static pid_t spawn(const std::vector<std::string> &args, int *to_child) {
+  int fds[2] = {-1, -1};
+  if (to_child && pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (to_child) {
+      dup2(fds[0], 0);
+      close(fds[0]);
+      close(fds[1]);
+    } else {
+      int null = open("/dev/null", O_RDONLY);
+      if (null >= 0) dup2(null, 0);
+    }
+    std::vector<char *> argv;
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (to_child) {
+    close(fds[0]);
+    if (pid < 0) {
+      close(fds[1]);
+      return -1;
+    }
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    *to_child = fds[1];
+  }
+  return pid;
+}
+
+static int wait_for(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+static std::string video_only_path(void) { return dir + "/.video-only.mp4"; }
+
+static void start_encoder(int width, int height) {
+  char size[32], rate[16];
+  snprintf(size, sizeof size, "%dx%d", width, height);
+  snprintf(rate, sizeof rate, "%u", fps);
+  encoder = spawn({ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
+                   "-pix_fmt", "rgba", "-s", size, "-framerate", rate, "-i", "pipe:0",
+                   "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-threads", "1",
+                   "-pix_fmt", "yuv420p", "-fflags", "+bitexact", "-flags", "+bitexact",
+                   "-map_metadata", "-1", video_only_path()},
+                  &encoder_fd);
+  if (encoder < 0) {
+    kvo_say("capture: cannot start %s; writing PNG frames instead", ffmpeg.c_str());
+    ffmpeg.clear();
+  }
+}
+
+static bool write_all(int fd, const unsigned char *p, size_t n) {
+  while (n > 0) {
+    ssize_t k = write(fd, p, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    p += k;
+    n -= (size_t)k;
+  }
+  return true;
+}
+
+void capture_video_setup(const std::string &program, const std::string &folder, uint32_t rate) {
+  ffmpeg = program;
+  dir = folder;
+  fps = rate;
+}
+
+bool capture_video_frame(const std::vector<unsigned char> &rgba, int width, int height,
+                         uint64_t frame) {
+  if (!ffmpeg.empty() && encoder < 0) start_encoder(width, height);
+  if (encoder < 0) return false;
+  if (!write_all(encoder_fd, rgba.data(), rgba.size())) {
+    fputc('\n', stderr);  // ends the progress line
+    kvo_die(1, "capture: the video encoder stopped at frame %llu", (unsigned long long)frame);
+  }
+  return true;
+}
+
+bool capture_video_finish(std::string *written) {
+  if (encoder < 0) return false;
+  close(encoder_fd);
+  int rc = wait_for(encoder);
+  std::string out = dir + "/demo.mp4";
+  if (rc == 0) {
+    pid_t mux = spawn({ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-i",
+                       video_only_path(), "-i", dir + "/music.wav", "-c:v", "copy", "-c:a",
+                       "aac", "-b:a", "192k", "-fflags", "+bitexact", "-flags", "+bitexact",
+                       "-map_metadata", "-1", out},
+                      nullptr);
+    rc = mux < 0 ? -1 : wait_for(mux);
+  }
+  unlink(video_only_path().c_str());
+  written->clear();
+  if (rc != 0) {
+    fputc('\n', stderr);  // ends the progress line
+    kvo_say("capture: ffmpeg failed; %s not written", out.c_str());
+  } else {
+    *written = out;
+  }
+  return true;
+}

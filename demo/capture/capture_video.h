@@ -1,0 +1,27 @@
+// The video of a recording through ffmpeg: the raw RGBA frames piped into
+// an H.264 encoder (DIR/.video-only.mp4), muxed at the end with the music
+// into DIR/demo.mp4. Both runs are bit-exact, so a recording repeats.
+#ifndef DEMO_CAPTURE_VIDEO_H
+#define DEMO_CAPTURE_VIDEO_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+// The ffmpeg to use ("" none: PNG frames), the folder and the frame rate.
+void capture_video_setup(const std::string &ffmpeg, const std::string &dir, uint32_t fps);
+
+// Hands one frame (width x height RGBA, top row first) to the encoder,
+// started at the first frame. False when there is no encoder: no ffmpeg,
+// or it could not be started (said once; then PNG frames instead). An
+// encoder that stops taking frames ends the program with status 1.
+bool capture_video_frame(const std::vector<unsigned char> &rgba, int width, int height,
+                         uint64_t frame);
+
+// After the last frame: false when no encoder ran. Otherwise ends the
+// encoding and muxes in DIR/music.wav (which must be complete by now);
+// *written is DIR/demo.mp4, or "" when ffmpeg failed (said on stderr).
+bool capture_video_finish(std::string *written);
+
+#endif
