@@ -31,6 +31,9 @@ void kvo_runtime_request_end(int status);
 // Called after every frame of kvo_runtime_main; nonzero ends the program
 // with status 0 (as kvo_runtime_request_end(0)).
 void kvo_runtime_set_frame_hook(int (*hook)(void));
+// The stop signal (SIGINT, SIGTERM, SIGHUP) that is ending the program, 0
+// while none: for exit handlers that say how the run ended.
+int kvo_runtime_stop_signal(void);
 // No waiting between frames whatever KVO_HZ says: for an application that
 // runs on a clock of its own (recording on virtual time). Call in init.
 void kvo_runtime_unpaced(void);

@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -45,7 +47,7 @@ static uint64_t virtual_now(void) { return kClockBase + frame_ms(frame); }
 
 // The application's word on the frame being made.
 static capture_frame_t current(void) {
-  capture_frame_t f = {"-", 0, 0, 0, 0, 0};
+  capture_frame_t f = {"-", 0, 0, 0, 0, 0, 0, 0};
   if (describe) describe(&f);
   return f;
 }
@@ -75,19 +77,54 @@ static void on_present(void) {
                         kvo_render_quads());
 }
 
+// The show's length on virtual time, as far as it is known.
+static uint64_t show_length_ms(const capture_frame_t &f) {
+  uint64_t ms = f.length_ms ? f.length_ms : f.length_frames * 1000 / settings.fps;
+  if (settings.frames && (ms == 0 || settings.frames * 1000 / settings.fps < ms))
+    ms = settings.frames * 1000 / settings.fps;
+  return ms;
+}
+
 static int on_frame_end(void) {
   const capture_frame_t f = current();
-  capture_progress(frame, f);
+  capture_progress(frame, frame * 1000 / settings.fps, show_length_ms(f), f);
   frame++;
   return f.over ? 1 : 0;
+}
+
+// Removes every file of a recording that never made its first frame (the
+// window could not be opened, a setting was refused, a stop came first).
+static void discard(void) {
+  capture_timeline_discard();
+  capture_wav_discard();
+  capture_remove_made_folders();
 }
 
 static void finish(void) {
   if (!active) return;
   active = false;
   const uint64_t frames = frame - 1;
-  capture_timeline_close();
-  capture_wav_finish();
+  if (frames == 0) {
+    discard();
+    return;
+  }
+  const int stop_signal = kvo_runtime_stop_signal();
+  if (stop_signal && capture_video_running()) {
+    // Said at once: ffmpeg takes a moment to finish and mux the video.
+    fprintf(stderr, "\rcapture: stopped by SIG%s after %llu frames; finishing %s/demo.mp4\n",
+            sigabbrev_np(stop_signal), (unsigned long long)frames, settings.dir.c_str());
+  }
+  bool ok = true;
+  if (!capture_timeline_close()) {
+    fputc('\n', stderr);  // ends the progress line
+    kvo_say("capture: cannot write %s/timeline.tsv: %s", settings.dir.c_str(), strerror(errno));
+    ok = false;
+  }
+  if (!capture_wav_finish()) {
+    fputc('\n', stderr);  // ends the progress line
+    kvo_say("capture: cannot write %s/music.wav: %s", settings.dir.c_str(), strerror(errno));
+    ok = false;
+  }
   std::string outputs, video;
   if (capture_video_finish(&video)) {
     if (!video.empty()) outputs = video + ", ";
@@ -95,7 +132,8 @@ static void finish(void) {
     outputs = settings.dir + "/frame-000001.png .. frame-" +
               std::to_string(1000000 + frames).substr(1) + ".png, ";
   }
-  capture_summary(frames, settings.fps, outputs, settings.dir);
+  if (!ok) _exit(1);  // an exit handler: the status cannot be returned any more
+  capture_summary(frames, settings.fps, outputs, settings.dir, stop_signal);
 }
 
 void capture_setup(capture_describe_fn describe_frame) {
@@ -122,6 +160,7 @@ void capture_setup(capture_describe_fn describe_frame) {
   kvo_platform_set_clock(virtual_now);
   kvo_platform_set_present_hook(on_present);
   kvo_runtime_set_frame_hook(on_frame_end);
+  kvo_runtime_unpaced();  // virtual time: as fast as the frames are made
   xmcapture_begin();
   atexit(finish);
 }

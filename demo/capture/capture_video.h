@@ -24,4 +24,7 @@ bool capture_video_frame(const std::vector<unsigned char> &rgba, int width, int 
 // *written is DIR/demo.mp4, or "" when ffmpeg failed (said on stderr).
 bool capture_video_finish(std::string *written);
 
+// True while an encoder is being fed: finishing will take ffmpeg's time.
+bool capture_video_running(void);
+
 #endif

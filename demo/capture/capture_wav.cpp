@@ -2,13 +2,16 @@
 #include "capture_wav.h"
 
 #include <stdio.h>
+#include <unistd.h>
 
 #include <vector>
 
 #include "playxm.h"
 
 static FILE *wav;
+static std::string wav_path;
 static uint64_t wav_samples;
+static bool wav_failed;
 
 static void put_le(FILE *f, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; i++) fputc((int)((v >> (8 * i)) & 0xff), f);
@@ -32,6 +35,7 @@ static void write_header(FILE *f, uint64_t samples) {
 }
 
 bool capture_wav_open(const std::string &path) {
+  wav_path = path;
   wav = fopen(path.c_str(), "wb");
   return wav != nullptr;
 }
@@ -45,14 +49,23 @@ void capture_wav_append(const int16_t *samples, uint32_t frames) {
     bytes[2 * i] = (unsigned char)(v & 0xff);
     bytes[2 * i + 1] = (unsigned char)(v >> 8);
   }
-  fwrite(bytes.data(), 1, bytes.size(), wav);
+  if (fwrite(bytes.data(), 1, bytes.size(), wav) != bytes.size()) wav_failed = true;
   wav_samples += frames;
 }
 
-void capture_wav_finish(void) {
+bool capture_wav_finish(void) {
+  if (!wav) return true;
+  bool ok = !wav_failed && fseek(wav, 0, SEEK_SET) == 0;
+  if (ok) write_header(wav, wav_samples);
+  ok = !ferror(wav) && ok;
+  ok = fclose(wav) == 0 && ok;
+  wav = nullptr;
+  return ok;
+}
+
+void capture_wav_discard(void) {
   if (!wav) return;
-  fseek(wav, 0, SEEK_SET);
-  write_header(wav, wav_samples);
   fclose(wav);
   wav = nullptr;
+  unlink(wav_path.c_str());
 }

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "music_drivers.h"
+#include "song_end.h"
 
 int xmplaying = 0;
 MODULE *module = nullptr;
@@ -96,6 +97,7 @@ int playxm(void) {
   module = Player_Load(filename, 64, 0);
   if (module) {
     Player_Start(module);
+    songwatchstart();
   } else {
     hand_over_to_silent_clock();
   }
@@ -110,6 +112,7 @@ int xmupdate(void) {
   if (Player_Active()) MikMod_Update();
   xmrow = module->patpos;
   xmtrack = module->sngpos;
+  songobserve();
   return 0;
 }
 

@@ -11,6 +11,8 @@
 #include "stop_signals.h"
 
 void kvo_runtime_frame(void) {
+  sigset_t signals;
+  kvo_stop_signals_hold(&signals);
   int btn = get_mouse(&dtmp_mousex, &dtmp_mousey);
   if (btn == 1) dtmp_mousedown = 1;
   if (btn == 2) dtmp_mousedown = 2;
@@ -21,6 +23,7 @@ void kvo_runtime_frame(void) {
   }
   kvo_clear_letterbox();
   kvo_application_drawframe();
+  kvo_stop_signals_release(&signals);
   kvo_render_to_screen();
 }
 
@@ -49,6 +52,8 @@ void kvo_runtime_request_end(int status) {
 
 void kvo_runtime_unpaced(void) { pacing_allowed = false; }
 
+int kvo_runtime_stop_signal(void) { return kvo_stop_signal; }
+
 int kvo_runtime_main(void) {
   long limit = frame_limit();
   if (limit < 0) {
@@ -67,7 +72,6 @@ int kvo_runtime_main(void) {
     if (pacer.hz) kvo_sleep_until(kvo_pacer_next(&pacer, kvo_monotonic_ns()), &kvo_stop_signal);
     if (kvo_stop_signal) break;
     kvo_runtime_frame();
-    kvo_stop_signals_keep();
     if (frame_hook && frame_hook()) kvo_runtime_request_end(0);
     if (end_requested) return end_status;
     if (limit && ++frames >= limit) return 0;

@@ -66,11 +66,19 @@ void kvo_stop_signals_catch(void) {
   }
 }
 
-void kvo_stop_signals_keep(void) {
+void kvo_stop_signals_hold(sigset_t *saved) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kSignals) sigaddset(&set, sig);
+  sigprocmask(SIG_BLOCK, &set, saved);
+}
+
+void kvo_stop_signals_release(const sigset_t *saved) {
   for (int i = 0; i < kCount; i++) {
     if (!taken[i]) continue;
     struct sigaction now;
     if (sigaction(kSignals[i], nullptr, &now) != 0) continue;
     if ((now.sa_flags & SA_SIGINFO) || now.sa_handler != on_stop) take(kSignals[i]);
   }
+  sigprocmask(SIG_SETMASK, saved, nullptr);
 }

@@ -22,8 +22,13 @@ extern volatile sig_atomic_t kvo_stop_signal;
 void kvo_stop_signals_at_exit(void);
 // Takes SIGINT, SIGTERM and SIGHUP (those not ignored) for the loop.
 void kvo_stop_signals_catch(void);
-// Takes back a signal that a library started inside a callback (a sound
-// driver) has taken for a handler that nobody services. Cheap; once a frame.
-void kvo_stop_signals_keep(void);
+// Around the application's callbacks: the stop signals wait (blocked)
+// while they run, and the release first takes back any signal that a
+// library started inside them (a sound driver) has taken for a handler
+// that nobody services; a signal sent meanwhile then reaches ours. The
+// render is outside, so that a frame stuck in the GL driver can still be
+// ended by a second signal.
+void kvo_stop_signals_hold(sigset_t *saved);
+void kvo_stop_signals_release(const sigset_t *saved);
 
 #endif
