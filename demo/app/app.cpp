@@ -21,8 +21,13 @@ static void describe_frame(capture_frame_t *frame) {
   frame->bg = bg;
   frame->music = sound;
   frame->over = show_ended();
-  if (sound && module) frame->length_ms = songlength_ms();
-  else if (!sound || xmplaying) frame->length_frames = (uint64_t)schedule_end() * 129;
+  if (show_loops()) {
+    // No end of its own: the length is KVO_FRAMES's, if any.
+  } else if (sound && module) {
+    frame->length_ms = songlength_ms();
+  } else if (!sound || xmplaying) {
+    frame->length_frames = (uint64_t)schedule_end() * 129;
+  }
 }
 
 int kvo_application_init(void) {

@@ -46,4 +46,4 @@ void show_end_check(void) {
 
 int show_ended(void) { return ended ? 1 : 0; }
 
-int show_restarts(void) { return restarts; }
+int show_loops(void) { return loop ? 1 : 0; }

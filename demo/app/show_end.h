@@ -15,7 +15,7 @@ void show_end_check(void);
 // Nonzero once the show has asked for the program's end (its last frame is
 // the one being made).
 int show_ended(void);
-// How many times the show has started over (KVO_LOOP).
-int show_restarts(void);
+// Nonzero with KVO_LOOP=1: the show has no end of its own.
+int show_loops(void);
 
 #endif

@@ -20,6 +20,11 @@ void trace(const char *format, ...) {
   va_start(ap, format);
   vsnprintf(what, sizeof what, format, ap);
   va_end(ap);
-  const long ms = (long)kvo_tics * kvo_ticsize;
+  // Show time on the platform's clock (virtual time in a capture), from the
+  // first line, which the show's first scene says at its start.
+  static uint64_t start;
+  const uint64_t now = kvo_platform_now_ms();
+  if (!start) start = now ? now : 1;
+  const long ms = (long)(now - start);
   kvo_say("%s, %ld.%02ld s", what, ms / 1000, ms % 1000 / 10);
 }
