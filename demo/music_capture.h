@@ -21,7 +21,8 @@ void xmcapture_request(uint32_t sample_frames);
 const int16_t *xmcapture_samples(uint32_t *sample_frames);
 
 // Nonzero once playxm has run and either no module could be loaded or the
-// loaded module has played out.
+// loaded module has played out (see songplayedout: it stopped, or came back
+// to a position it had played).
 int xmfinished(void);
 
 #endif

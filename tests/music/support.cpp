@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 int xmtrack = 0, xmrow = 0;
+int sound = 1;
 int silentclock_calls = 0;
 
 void silentclock(void) {
