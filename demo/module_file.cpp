@@ -40,6 +40,7 @@ int readmodulefile(const char *path, std::vector<char> &bytes, std::string &why)
   if ((uint64_t)st.st_size > kModuleFileMaxBytes)
     return refuse(why, "too large (" + std::to_string((long long)st.st_size) + " bytes; at most " +
                            std::to_string(kModuleFileMaxBytes >> 20) + " MiB)", fd);
+  if (st.st_size == 0) return refuse(why, "empty", fd);
   bytes.resize((size_t)st.st_size);
   size_t got = 0;
   while (got < bytes.size()) {

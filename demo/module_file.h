@@ -1,6 +1,6 @@
 // Reading the module file whole, refusing at once what cannot be one: a
 // missing or unreadable file, and anything that is not a regular file (a
-// FIFO or a device would block the open or the read for ever).
+// FIFO or a device would block the open or the read for ever), or empty.
 #ifndef DEMO_MODULE_FILE_H
 #define DEMO_MODULE_FILE_H
 

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -53,6 +54,11 @@ double seconds_now(void) {
   _exit(body(report_fd, arg) & 0xff);
 }
 
+// libmikmod's reason for its last failure.
+const char *libmikmod_reason(void) {
+  return MikMod_errno ? MikMod_strerror(MikMod_errno) : "libmikmod gives no reason";
+}
+
 void write_all(int fd, const std::string &text) {
   size_t done = 0;
   while (done < text.size()) {
@@ -73,7 +79,7 @@ int vet_body(int report_fd, void *arg) {
   }
   MODULE *m = Player_LoadMem(bytes.data(), (int)bytes.size(), 64, 0);
   if (!m) {
-    write_all(report_fd, std::string("load:") + MikMod_strerror(MikMod_errno));
+    write_all(report_fd, std::string("load:") + libmikmod_reason());
     return 2;
   }
   if (songisempty(m)) {
@@ -188,9 +194,15 @@ childoutcome_t runboundedchild(int (*body)(int, void *), void *arg, double bound
   return out;
 }
 
-int vetmodule(const std::vector<char> &bytes, double bound_seconds, std::string &why) {
+int vetmodule(const std::vector<char> &bytes, double bound_seconds, std::string &why,
+              unsigned long long *song_frames) {
   const childoutcome_t out =
       runboundedchild(vet_body, const_cast<std::vector<char> *>(&bytes), bound_seconds);
+  return vetverdict(out, bound_seconds, why, song_frames);
+}
+
+int vetverdict(const childoutcome_t &out, double bound_seconds, std::string &why,
+               unsigned long long *song_frames) {
   const std::string &r = out.report;
   switch (out.end) {
     case CHILD_NOT_RUN:
@@ -218,8 +230,12 @@ int vetmodule(const std::vector<char> &bytes, double bound_seconds, std::string 
     why = "could not be tried out (libmikmod: " + r.substr(6) + ")";
     return -1;
   }
-  if (out.end == CHILD_FINISHED && r.rfind("ok:", 0) == 0) return 0;
-  why = "libmikmod failed playing it (status " + std::to_string(out.code) + ")";
+  if (out.end == CHILD_FINISHED && r.rfind("ok:", 0) == 0) {
+    if (song_frames) *song_frames = strtoull(r.c_str() + 3, nullptr, 10);
+    return 0;
+  }
+  why = out.end == CHILD_FAILED ? "libmikmod failed playing it (status " + std::to_string(out.code) + ")"
+                                 : std::string("libmikmod's trial of it ended without a word");
   return -1;
 }
 
@@ -240,8 +256,7 @@ int acceptmodule(const char *path, std::vector<char> &bytes) {
 MODULE *loadacceptedmodule(const char *path, const std::vector<char> &bytes) {
   MODULE *m = Player_LoadMem(bytes.data(), (int)bytes.size(), 64, 0);
   if (!m) {
-    kvo_say("%s: not a module libmikmod can load (%s); %s", path, MikMod_strerror(MikMod_errno),
-            kGoesOn);
+    kvo_say("%s: not a module libmikmod can load (%s); %s", path, libmikmod_reason(), kGoesOn);
     return nullptr;
   }
   if (songisempty(m)) {

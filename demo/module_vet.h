@@ -39,9 +39,15 @@ childoutcome_t runboundedchild(int (*body)(int report_fd, void *arg), void *arg,
 
 // 0 when the module in bytes loads, has a song, and the song mixes to its
 // end within bound_seconds in a child process; else -1 with what went wrong
-// in why (no file name). Call it before libmikmod is initialised in this
-// process.
-int vetmodule(const std::vector<char> &bytes, double bound_seconds, std::string &why);
+// in why (no file name). On success song_frames (if not null) is the song's
+// length: the sample frames (44100 Hz) mixed until it had played out. Call
+// it before libmikmod is initialised in this process.
+int vetmodule(const std::vector<char> &bytes, double bound_seconds, std::string &why,
+              unsigned long long *song_frames = nullptr);
+
+// The verdict on a trial's outcome, as vetmodule gives it.
+int vetverdict(const childoutcome_t &out, double bound_seconds, std::string &why,
+               unsigned long long *song_frames);
 
 // The show's start of the music: reads the module at path and tries it out.
 // 0 and its bytes; or -1 after one line "<path>: <what is wrong>; ..." on
