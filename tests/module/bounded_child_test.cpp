@@ -22,6 +22,7 @@ int reports_and_exits(int fd, void *arg) {
 }
 int exits_3(int, void *) { return 3; }
 int segfaults(int, void *) {
+  signal(SIGSEGV, SIG_DFL);  // the signal itself, not a sanitizer's report of it
   raise(SIGSEGV);
   return 0;
 }
