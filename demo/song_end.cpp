@@ -91,7 +91,12 @@ int songplayedout(void) {
 void songrestart(void) {
   songwatch_reset(&show_watch);
   if (module) {
+    // The output restarted too: the mixer's part-done tick would otherwise
+    // delay the new start by up to a tick (and the clock driver restarts its
+    // count with it).
+    MikMod_DisableOutput();
     Player_SetPosition(0);
+    MikMod_EnableOutput();
     xmtrack = 0;
     xmrow = 0;
     songobserve();
