@@ -51,6 +51,9 @@ double seconds_now(void) {
     dup2(null, 1);
     dup2(null, 2);
   }
+  // Nothing of the parent's held open (a pipe to ffmpeg, the display).
+  if (report_fd > 3) close_range(3, (unsigned)report_fd - 1, 0);
+  close_range((unsigned)report_fd + 1, ~0u, 0);
   _exit(body(report_fd, arg) & 0xff);
 }
 

@@ -1,13 +1,15 @@
 // The bounded child that a module's trial runs in: how each kind of end is
 // told apart, that the bound holds against a child that hangs (also one
 // that shuts its report first or ignores SIGTERM), that the child's output
-// stays out of the parent's standard error, and that the report is taken
+// stays out of the parent's standard error and it holds none of the
+// parent's open files, and that the report is taken
 // from the child even when the parent ignores SIGCHLD.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "module_vet.h"
@@ -40,6 +42,13 @@ int shouts(int, void *) {
   fprintf(stdout, "more noise\n");
   fflush(nullptr);
   return 0;
+}
+
+int lists_open_descriptors(int fd, void *) {
+  std::string open;
+  for (int d = 0; d < 64; d++)
+    if (d != fd && fcntl(d, F_GETFD) != -1) open += std::to_string(d) + " ";
+  return write(fd, open.data(), open.size()) >= 0 ? 0 : 1;
 }
 
 struct Case {
@@ -82,6 +91,15 @@ TEST(BoundedChild, ChildOutputStaysOutOfTheParentsStandardError) {
   const childoutcome_t out = runboundedchild(shouts, nullptr, 5.0);
   EXPECT_EQ(err.end(), "");
   EXPECT_EQ(out.end, CHILD_FINISHED);
+}
+
+TEST(BoundedChild, ChildHoldsNothingOfTheParentsOpen) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);  // say, the pipe to ffmpeg
+  const childoutcome_t out = runboundedchild(lists_open_descriptors, nullptr, 5.0);
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_EQ(out.report, "0 1 2 ");
 }
 
 TEST(BoundedChild, ReportStillArrivesWhenSIGCHLDIsIgnored) {
