@@ -3,11 +3,14 @@
 // back to a position it has played, and a position that plays more than 16
 // times its pattern's rows in one visit has jumped back to itself; a pattern
 // loop of up to 16 plays, forward jumps and skipped rows do not end it.
+// And the silent clocks' song, which ends after the standard 24 positions.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "playxm.h"
 #include "song_end.h"
+#include "support.h"
 
 namespace {
 
@@ -85,6 +88,25 @@ TEST(SongWatch, HighestPositionsAreRemembered) {
   for (const songlook_t &l : {at(65535, 0), at(0, 0), at(65534, 0), at(65535, 3)})
     songwatch_observe(&w, &l);
   EXPECT_EQ(w.over, 1);
+}
+
+// Without a module (no music started here): the silent clocks' song.
+TEST(ShowSong, SilentSongPlaysOutAfterTwentyFourPositions) {
+  ASSERT_EQ(module, nullptr);
+  sound = 1;  // the music build, before playxm: nothing has played yet
+  xmtrack = 30;
+  EXPECT_EQ(songplayedout(), 0);
+
+  sound = 0;  // the sound-off build's row-per-frame clock
+  for (const auto &c : std::vector<std::pair<int, int>>{{-1, 0}, {0, 0}, {23, 0}, {24, 1}, {25, 1}}) {
+    xmtrack = c.first;
+    EXPECT_EQ(songplayedout(), c.second) << "track " << c.first;
+  }
+  songrestart();  // its first step gives track 0, row 0
+  EXPECT_EQ(xmtrack, -1);
+  EXPECT_EQ(xmrow, 128);
+  EXPECT_EQ(songplayedout(), 0);
+  sound = 1;
 }
 
 }  // namespace

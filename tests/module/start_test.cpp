@@ -2,7 +2,8 @@
 // a process of its own (libmikmod is set up once per process): what is
 // printed (one line naming the file and what is wrong, or nothing), whether
 // the music or the silent song plays, and that the start returns and the
-// show goes on, also for the modules that crashed libmikmod.
+// show goes on, also for the modules that crashed libmikmod; and a looping
+// song that plays out in real time.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include "music_capture.h"
 #include "module_vet.h"
 #include "playxm.h"
+#include "song_end.h"
 #include "support.h"
 
 namespace {
@@ -121,6 +123,34 @@ TEST(MusicStart, ASongThatDoesNotEndInTimeIsRefusedAfterTheBound) {
   EXPECT_EQ(o.plays, "silent");
   EXPECT_GE(o.seconds, kModuleVetSeconds);
   EXPECT_LT(o.seconds, kModuleVetSeconds + 2);
+}
+
+// In the child, in real time: 60 Hz frames until the song has played out.
+int play_out_in_real_time(int fd, void *arg) {
+  if (chdir(((const Start *)arg)->dir.c_str()) != 0) return 10;
+  playxm();
+  const double t0 = monotonic_seconds();
+  while (!songplayedout() && monotonic_seconds() < t0 + 15) {
+    xmupdate();
+    usleep(16667);
+  }
+  const std::string report = std::to_string(monotonic_seconds() - t0) + " " +
+                             std::to_string(songplayedout()) + " " + std::to_string(xmtrack);
+  return write(fd, report.data(), report.size()) == (ssize_t)report.size() ? 0 : 11;
+}
+
+TEST(MusicStart, ALoopingSongPlaysOutInRealTimeWhereItJumpsBack) {
+  Start s{dir_with_song(read_bytes(fixture_path("loop_back.xm"))), false};
+  const childoutcome_t out = runboundedchild(play_out_in_real_time, &s, 20.0);
+  ASSERT_EQ(out.end, CHILD_FINISHED);
+  double seconds = 0;
+  int over = 0, track = -1;
+  ASSERT_EQ(sscanf(out.report.c_str(), "%lf %d %d", &seconds, &over, &track), 3) << out.report;
+  EXPECT_EQ(over, 1);
+  EXPECT_EQ(track, 1);
+  // 63 rows of 120 ms, and a frame.
+  EXPECT_GT(seconds, 63 * 0.12);
+  EXPECT_LT(seconds, 63 * 0.12 + 0.25);
 }
 
 TEST(MusicStart, ModulesThatCrashedLibmikmodGiveALineOrPlay) {
