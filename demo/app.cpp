@@ -48,8 +48,9 @@ void switchscene(const char *name) {
   }
 }
 
-// One step of the song position without music: rows 0 to 128, then the next
-// track. Also the fallback position when the module could not be loaded.
+// One step of the song position in the sound-off build: rows 0 to 128, then
+// the next track. (Without a module, the music build's position comes from
+// the silent song instead, at a real song's pace: silent_song.h.)
 void silentclock(void) {
   if (xmrow <= 127) {
     xmrow++;
