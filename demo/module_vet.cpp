@@ -45,6 +45,7 @@ double seconds_now(void) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   alarm((unsigned)bound_seconds + 2);  // a backstop to the parent's kill
+  if (report_fd < 3) report_fd = fcntl(report_fd, F_DUPFD, 3);  // clear of 0-2
   const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null >= 0) {
     dup2(null, 0);
@@ -77,7 +78,7 @@ int vet_body(int report_fd, void *arg) {
   const std::vector<char> &bytes = *(const std::vector<char> *)arg;
   registermoduleloaders();
   if (music_init_with(&music_capture_driver) != 0) {
-    write_all(report_fd, std::string("mixer:") + MikMod_strerror(MikMod_errno));
+    write_all(report_fd, std::string("mixer:") + libmikmod_reason());
     return 3;
   }
   MODULE *m = Player_LoadMem(bytes.data(), (int)bytes.size(), 64, 0);
