@@ -23,9 +23,9 @@ static void describe_frame(capture_frame_t *frame) {
   frame->over = show_ended();
   if (show_loops()) {
     // No end of its own: the length is KVO_FRAMES's, if any.
-  } else if (sound && module) {
+  } else if (sound) {
     frame->length_ms = songlength_ms();
-  } else if (!sound || xmplaying) {
+  } else {
     frame->length_frames = (uint64_t)schedule_end() * 129;
   }
 }

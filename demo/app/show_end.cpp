@@ -6,7 +6,6 @@
 
 #include "demo.h"
 #include "kvolib.h"
-#include "playxm.h"
 #include "song_end.h"
 #include "trace.h"
 
@@ -21,10 +20,11 @@ void show_end_settings(void) {
   loop = true;
 }
 
+// The module's end, or the silent song's when there is none; in the
+// sound-off build, once its clock has given the last scene one position.
 static bool song_over(void) {
-  if (sound && module) return songplayedout() != 0;
-  if (sound && !xmplaying) return false;
-  return xmtrack >= schedule_end();
+  if (!sound) return xmtrack >= schedule_end();
+  return songplayedout() != 0;
 }
 
 void show_end_check(void) {

@@ -7,7 +7,7 @@
 
 // Milliseconds of the loaded module's order list played once through at its
 // initial speed and tempo (exact for a song that keeps them, as aac.xm
-// does); 0 while no module is loaded.
+// does); without a module, the silent song's; 0 before playxm has run.
 uint64_t songlength_ms(void);
 
 #endif
