@@ -11,6 +11,9 @@
 //     exactly its place and size (a tiling manager may not listen).
 //   - Escape and closing the window are the only input it reads; the mouse
 //     is the platform's mouse device, not X's pointer.
+//   - Swap interval 1 is asked for, but whether the swap then waits for the
+//     display cannot be told (Xvfb: 180 frames/s with it); the runtime
+//     paces the frames to KVO_HZ as on the headless layer.
 //
 // CONFIGURATION
 //   DISPLAY (through Xlib); KVO_WINDOWSIZE, KVO_OVERSCAN, KVO_OVERSCANX,
