@@ -11,8 +11,10 @@
 #   /usr/share/doc/kvodemo/        the README's Raspberry Pi notes, copyright
 # Depends: is what dpkg-shlibdeps finds the program linked against, and Mesa's
 # EGL and GL drivers, which libEGL loads at run time.
-# Needs dpkg-dev (and, for the cross builds, the target's libraries that
-# scripts/cross-test.sh installs). KVO_VERSION sets the version (default 0.1.0).
+# Each package is checked with lintian, and an error from it fails the run.
+# Needs dpkg-dev and lintian (installed when missing, as root or through
+# sudo) and, for the cross builds, the target's libraries that
+# scripts/cross-test.sh installs. KVO_VERSION sets the version (default 0.1.0).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 version=${KVO_VERSION:-0.1.0}
@@ -26,9 +28,13 @@ if [[ ${#archs[@]} -eq 0 ]]; then
 fi
 [[ ${#archs[@]} -gt 0 ]] || { echo "make-debs: nothing built (build/, build-arm64/, build-armhf/)" >&2; exit 1; }
 
-for tool in dpkg-deb dpkg-shlibdeps dpkg-architecture; do
-  command -v $tool >/dev/null || { echo "make-debs: $tool is missing (apt-get install dpkg-dev)" >&2; exit 1; }
-done
+if ! command -v dpkg-shlibdeps >/dev/null || ! command -v lintian >/dev/null; then
+  apt=(apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends dpkg-dev lintian)
+  if [[ $(id -u) -eq 0 ]]; then DEBIAN_FRONTEND=noninteractive "${apt[@]}"
+  elif sudo -n true 2>/dev/null; then sudo DEBIAN_FRONTEND=noninteractive "${apt[@]}"
+  else echo "make-debs: needs dpkg-dev and lintian: sudo apt-get install dpkg-dev lintian" >&2; exit 1
+  fi
+fi
 
 # The README's section "Running on a Raspberry Pi", up to the next section.
 pi_notes() {
@@ -119,6 +125,11 @@ CONTROL
   chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
   dpkg-deb --root-owner-group -Zxz --build "$root" "$out/kvodemo_${version}_$arch.deb" >/dev/null
   echo "make-debs: $out/kvodemo_${version}_$arch.deb  Depends: $shlibs, libegl-mesa0, libgl1-mesa-dri"
+  # Errors fail; warnings and notes are shown. (lintian warns about itself as root.)
+  local lint status=0
+  lint=$(lintian --fail-on error "$out/kvodemo_${version}_$arch.deb" 2>&1) || status=$?
+  grep -v 'running with root privileges' <<<"$lint" || true
+  [[ $status -eq 0 ]] || { echo "make-debs: lintian found errors in the $arch package" >&2; return 1; }
 }
 
 mkdir -p "$out"
