@@ -30,18 +30,19 @@ std::string slurp(int fd) {
   return s;
 }
 
-// Runs path in dir with the environment plus KVO_VIDEO=kms, without
-// DISPLAY and WAYLAND_DISPLAY, standard input from /dev/null.
-run_result run(const char *path, const char *dir) {
+// Runs path in dir with the environment plus KVO_VIDEO=kms and extra,
+// without DISPLAY and WAYLAND_DISPLAY, standard input from /dev/null.
+run_result run(const char *path, const char *dir, std::vector<std::string> extra = {}) {
   std::vector<std::string> env;
   for (char **e = environ; *e; e++) {
     if (!strncmp(*e, "KVO_VIDEO=", 10) || !strncmp(*e, "DISPLAY=", 8) ||
-        !strncmp(*e, "WAYLAND_DISPLAY=", 16))
+        !strncmp(*e, "WAYLAND_DISPLAY=", 16) || !strncmp(*e, "KVO_MODE=", 9))
       continue;
     env.push_back(*e);
   }
   env.push_back("KVO_VIDEO=kms");
   env.push_back("KVO_FRAMES=1");  // should the layer wrongly start, end soon
+  env.insert(env.end(), extra.begin(), extra.end());
   std::vector<char *> envp;
   for (std::string &s : env) envp.push_back(&s[0]);
   envp.push_back(nullptr);
@@ -92,6 +93,22 @@ TEST(KmsRun, DemoWithoutDrmDeviceIsOneLineAndStatus1) {
   if (access("/dev/dri", F_OK) == 0) GTEST_SKIP() << "this machine has /dev/dri";
   if (access(KVODEMO, X_OK) != 0) GTEST_SKIP() << KVODEMO << " is not built";
   expect_no_display(KVODEMO);
+}
+
+// A malformed KVO_MODE is told before any device is looked at, with status 2
+// as for the other malformed variables; a well-formed one changes nothing here.
+TEST(KmsRun, MalformedModeIsOneLineAndStatus2) {
+  if (access(KVODEMO, X_OK) != 0) GTEST_SKIP() << KVODEMO << " is not built";
+  run_result r = run(KVODEMO, KVO_RUN_DIR, {"KVO_MODE=4k"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "kvodemo: KVO_MODE \"4k\" is not WxH, WxH@Hz or preferred\n");
+  if (access("/dev/dri", F_OK) == 0) return;
+  for (const char *ok : {"KVO_MODE=1280x720@60", "KVO_MODE=preferred"}) {
+    SCOPED_TRACE(ok);
+    r = run(KVODEMO, KVO_RUN_DIR, {ok});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kvodemo: no display connected (no DRM device in /dev/dri)\n");
+  }
 }
 
 }  // namespace

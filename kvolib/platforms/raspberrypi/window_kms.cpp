@@ -18,7 +18,6 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -307,7 +306,7 @@ void wait_for_flip(void) {
   switch (kms_wait_for_flip(w, &S.flip_pending)) {
     case KMS_FLIP_ANSWERED: break;
     case KMS_FLIP_QUIT: S.quit = 1; break;
-    case KMS_FLIP_BROKEN: fail("the display " + where() + " stopped answering page flips");
+    case KMS_FLIP_BROKEN: fail("the display device of " + where() + " failed while waiting for a page flip");
   }
 }
 
