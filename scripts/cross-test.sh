@@ -17,6 +17,8 @@
 # Environment:
 #   JOBS=n           build and test jobs (default: the number of processors)
 #   CROSS_TESTS=re   run only the tests whose names match re (ctest -R)
+#   CROSS_EXCLUDE=re leave out the tests whose names match re (ctest -E);
+#                    default: the two checks of speed below, "" runs them too
 #   CROSS_SKIP_INSTALL=1   do not look for missing packages
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -104,6 +106,13 @@ if [[ $arch == armhf ]]; then
   export LP_PERF=no_linear
 fi
 
+# Checks of speed measure the emulator, not the program, and fail on a busy
+# machine: the start-up time limit (10 s; the demo under qemu-arm takes 3 to
+# 12 s) and the renderer benchmark's smoke run (one frame of 5000 sprites
+# takes 80 to 100 s under qemu-arm, most of it llvmpipe compiling its
+# shaders, against a 120 s limit). ./test runs both natively.
+exclude=${CROSS_EXCLUDE-'^(X11Test\.StartUpToTheFirstFrame|render_bench_smoke)$'}
 filter=()
-[[ -n "${CROSS_TESTS:-}" ]] && filter=(-R "$CROSS_TESTS")
-(cd "$build" && ctest --output-on-failure -j"$jobs" "${filter[@]}")
+[[ -n "${CROSS_TESTS:-}" ]] && filter+=(-R "$CROSS_TESTS")
+[[ -n "$exclude" ]] && filter+=(-E "$exclude")
+(cd "$build" && ctest --output-on-failure -j"$jobs" ${filter[@]+"${filter[@]}"})
