@@ -43,6 +43,10 @@ int kvo_platform_quit_requested(void);
 // as they are drawn (headless, and x11, which cannot tell: Xvfb and many X
 // servers have no vertical sync).
 int kvo_platform_paced_by_display(void);
+// The program is stopping (the runtime's stop signals): a wait inside the
+// platform that could last (a page flip on a screen that has gone) gives
+// up. Only a store: callable from a signal handler.
+void kvo_platform_interrupt_waits(void);
 
 // ---- PNG decoding (loadpng.cpp) ----
 // From a file (datasize 0) or from bytes in memory; null after a

@@ -73,10 +73,10 @@ int kvo_runtime_main(void) {
     if (kvo_stop_signal) break;
     kvo_runtime_frame();
     if (frame_hook && frame_hook()) kvo_runtime_request_end(0);
+    if (kvo_stop_signal) break;  // before the ends that a stop may cause (a flip wait given up)
     if (end_requested) return end_status;
     if (limit && ++frames >= limit) return 0;
     if (kvo_platform_quit_requested()) return 0;
-    if (kvo_stop_signal) break;
   }
   // Ended by a stop signal: the exit handlers run, then the signal ends the
   // process (stop_signals.h). The status is the shell's for that signal.

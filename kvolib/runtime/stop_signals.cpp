@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "kvolib_platform.h"
+
 volatile sig_atomic_t kvo_stop_signal = 0;
 
 namespace {
@@ -23,6 +25,7 @@ int index_of(int sig) {
 void on_stop(int sig) {
   if (kvo_stop_signal == 0) {
     kvo_stop_signal = sig;
+    kvo_platform_interrupt_waits();
     return;
   }
   // Again: the signal's earlier action, once this handler returns.

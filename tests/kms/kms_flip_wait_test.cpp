@@ -3,6 +3,8 @@
 // said once and waited for, its return is said, Escape ends the wait, and a
 // device that breaks ends it at once.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -105,6 +107,25 @@ TEST(KmsFlipWait, EscapeEndsTheWaitForAScreenThatHasGone) {
   EXPECT_EQ(s.pending, 1);
   ASSERT_EQ(s.said.size(), 1u);
   EXPECT_NE(s.said[0].find("has not shown a frame"), std::string::npos);
+}
+
+// A stop signal while the screen has gone: the program is stopping, and
+// the wait must not keep it.
+TEST(KmsFlipWait, AStopEndsTheWaitForAScreenThatHasGone) {
+  fake_screen s;
+  static volatile sig_atomic_t stopping;
+  stopping = 0;
+  s.w.give_up = &stopping;
+  struct sigaction sa = {}, old;
+  sa.sa_handler = [](int) { stopping = 1; };
+  sigemptyset(&sa.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
+  const pthread_t waiting = pthread_self();
+  after_ms(100, [waiting] { pthread_kill(waiting, SIGUSR1); });
+  EXPECT_EQ(kms_wait_for_flip(s.w, &s.pending), KMS_FLIP_QUIT);
+  EXPECT_EQ(s.pending, 1);
+  EXPECT_EQ(s.said.size(), 1u);  // the screen had gone after 40 ms
+  sigaction(SIGUSR1, &old, nullptr);
 }
 
 TEST(KmsFlipWait, OtherKeysAndAClosedKeyboardKeepWaiting) {
