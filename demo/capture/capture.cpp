@@ -88,6 +88,7 @@ static void finish(void) {
   const uint64_t frames = frame - 1;
   capture_timeline_close();
   capture_wav_finish();
+  if (frames == 0) return;  // the show never started: nothing was recorded
   std::string outputs, video;
   if (capture_video_finish(&video)) {
     if (!video.empty()) outputs = video + ", ";
