@@ -74,7 +74,7 @@ void kvo_setviewport(void) {
   // A virtual screen needs both sides: one without height would scale
   // everything into nothing, so draw in window pixels instead.
   if (kvo_fixed_width > 0 && kvo_fixed_height <= 0) {
-    fprintf(stderr, "kvolib: virtual screen %dx%d has no height; drawing in window pixels\n",
+    kvo_say("virtual screen %dx%d has no height; drawing in window pixels",
             kvo_fixed_width, kvo_fixed_height);
     kvo_fixed_width = 0;
   }

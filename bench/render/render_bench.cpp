@@ -17,8 +17,6 @@
 #include "kvolib.h"
 #include "kvolib_internal.h"
 
-const char *kvo_application_title = "kvolib render benchmark";
-
 namespace {
 
 // 5000 sprites spread over the virtual screen, frames cycling through the

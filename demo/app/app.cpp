@@ -11,11 +11,12 @@ const char *kvo_application_title = "kvodemo - sixteen scenes to a tracker song"
 #endif
 int sound = DEMO_SOUND;
 
-// The show is over when the song has played out; without a song, once the
-// silent clock has given the last scene one whole position.
+// The show is over when the song has played out (the module's, or the
+// silent song's when there is none); in the sound-off build, once its clock
+// has given the last scene one whole position.
 static int show_over(void) {
-  if (sound && module) return xmfinished() != 0;
-  return xmtrack >= schedule_end();
+  if (!sound) return xmtrack >= schedule_end();
+  return xmfinished() != 0;
 }
 
 static void describe_frame(capture_frame_t *frame) {

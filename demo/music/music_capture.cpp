@@ -12,6 +12,7 @@ namespace {
 bool requested;                 // xmcapture_begin was called
 uint32_t pending;               // frames the next update mixes
 bool mixed;                     // the update for the last request ran
+bool counted;                   // the silent clock took the last request
 std::vector<int16_t> samples;   // interleaved, 2 per frame
 
 BOOL capture_present(void) { return 1; }
@@ -72,6 +73,13 @@ void xmcapture_begin(void) { requested = true; }
 void xmcapture_request(uint32_t sample_frames) {
   pending = sample_frames;
   mixed = false;
+  counted = false;
+}
+
+uint32_t music_capture_take_request(void) {
+  if (counted) return 0;
+  counted = true;
+  return pending;
 }
 
 const int16_t *xmcapture_samples(uint32_t *sample_frames) {

@@ -18,6 +18,10 @@ extern MDRIVER music_capture_driver;
 // Nonzero after xmcapture_begin().
 int music_capture_requested(void);
 
+// The sample frames of the last xmcapture_request, once: a second call for
+// the same request gives 0 (the silent clock counts each request once).
+uint32_t music_capture_take_request(void);
+
 // Registers drv (once) and initialises libmikmod with it; 0 on success.
 int music_init_with(MDRIVER *drv);
 

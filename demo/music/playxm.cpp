@@ -1,7 +1,14 @@
 // Music playback. The libmikmod calls, in their order:
-// MikMod_RegisterAllDrivers, MikMod_RegisterAllLoaders, the software-music
-// bit of md_mode, MikMod_Init, Player_Load, Player_Start; then per frame
-// Player_Active, MikMod_Update and the module's sngpos and patpos.
+// MikMod_RegisterAllDrivers, MikMod_RegisterLoader for XM, MOD, S3M and IT,
+// the software-music bit of md_mode, MikMod_Init, Player_LoadMem,
+// Player_Start; then per frame Player_Active, MikMod_Update and the module's
+// sngpos and patpos.
+//
+// "aac.xm" is read whole and tried out in a child process first (see
+// module_vet.h): a module that is missing, not a regular file, unreadable,
+// not loadable, empty, or that crashes libmikmod gets one line, and the
+// song position then comes from the silent song, at a standard song's pace
+// (silent_song.h).
 //
 // Without a usable sound device the message is written and the song is
 // played on our clock driver instead: silently, at the pace of the monotonic
@@ -11,8 +18,7 @@
 // it settles on libmikmod's "nosound" driver and succeeds. The nosound driver
 // mixes a fixed 8192 frames (186 ms of song) per MikMod_Update, whatever the
 // time, so the song would race through at many times its pace; it counts as
-// a failed set-up. Without a module, the position comes from the silent
-// clock (music_position.h).
+// a failed set-up.
 #include "playxm.h"
 
 #include <fcntl.h>
@@ -20,7 +26,13 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <vector>
+
+#include "module_loaders.h"
+#include "module_vet.h"
 #include "music_drivers.h"
+#include "silent_song.h"
+#include "song_end.h"
 
 int xmplaying = 0;
 MODULE *module = nullptr;
@@ -53,12 +65,10 @@ bool on_nosound_driver(void) {
          (md_driver && md_driver->Alias && strcmp(md_driver->Alias, drv_nos.Alias) == 0);
 }
 
-// No module: the silent clock takes over, and as in the sound-off build its
-// first step gives track 0, row 0.
-void hand_over_to_silent_clock(void) {
-  xmtrack = -1;
-  xmrow = 128;
-}
+const char kSongFile[] = "aac.xm";
+
+// No module: the silent song takes over from track 0, row 0.
+void hand_over_to_silent_clock(void) { silentsongstart(); }
 
 }  // namespace
 
@@ -67,8 +77,17 @@ int playxm(void) {
   xmplaying = 1;
 
   MikMod_RegisterAllDrivers();
-  MikMod_RegisterAllLoaders();
+  registermoduleloaders();
   md_mode |= DMODE_SOFT_MUSIC;
+
+  // The module is tried out before any driver starts in this process (the
+  // trial forks; a driver's threads would not survive it). Without a module
+  // there is no music to set a driver up for.
+  std::vector<char> song;
+  if (acceptmodule(kSongFile, song) != 0) {
+    hand_over_to_silent_clock();
+    return 0;
+  }
 
   int result = 0;
   if (music_capture_requested()) {
@@ -92,10 +111,10 @@ int playxm(void) {
     }
   }
 
-  char filename[] = "aac.xm";
-  module = Player_Load(filename, 64, 0);
+  module = loadacceptedmodule(kSongFile, song);
   if (module) {
     Player_Start(module);
+    songwatchstart();
   } else {
     hand_over_to_silent_clock();
   }
@@ -104,17 +123,17 @@ int playxm(void) {
 
 int xmupdate(void) {
   if (!module) {
-    if (xmplaying) silentclock();
+    if (xmplaying) silentsongstep();
     return 0;
   }
   if (Player_Active()) MikMod_Update();
   xmrow = module->patpos;
   xmtrack = module->sngpos;
+  songobserve();
   return 0;
 }
 
 int xmfinished(void) {
   if (!xmplaying) return 0;
-  if (!module) return 1;
-  return Player_Active() ? 0 : 1;
+  return songplayedout();
 }

@@ -17,20 +17,23 @@ extern int xmplaying;
 // The loaded module; null while none is loaded.
 extern MODULE *module;
 
-// At its first call: sets up libmikmod, loads "aac.xm" from the working
-// directory and starts it. Returns -1 if the sound driver can't be set up
-// (after writing "Failed to load mikmod drivers.\n" to standard error; the
-// song then runs on silently at the pace of the monotonic clock). Later
-// calls return 0 at once and do nothing.
+// At its first call: reads "aac.xm" from the working directory and tries it
+// out (one line on standard error, and the silent song in its place, when
+// it can't be played), sets up libmikmod, loads the module and starts it.
+// Returns -1 if the sound driver can't be set up (after writing "Failed to
+// load mikmod drivers.\n" to standard error; the song then runs on silently
+// at the pace of the monotonic clock). Later calls return 0 at once and do
+// nothing.
 int playxm(void);
 
-// Once per frame: services the player while the song plays and copies its
-// position into xmtrack and xmrow; without a loaded module the position
-// comes from the silent clock. Returns 0.
+// Once per frame: services the player while the song plays, copies its
+// position into xmtrack and xmrow and looks at it for the song's end
+// (songplayedout); without a loaded module the position comes from the
+// silent song. Returns 0.
 int xmupdate(void);
 
-// Nonzero once playxm has run and either no module could be loaded or the
-// loaded module has played out.
+// Nonzero once playxm has run and the song has played out: the loaded
+// module's, or without one the silent song's (songplayedout).
 int xmfinished(void);
 
 #endif

@@ -6,8 +6,6 @@
 #include "fixtures.h"
 #include "support/files.h"
 
-const char *kvo_application_title = "boxart tests";
-
 namespace {
 
 const std::string long31 = "abcdefghijklmnopqrstuvwxyz01234";  // 31 bytes

@@ -1,21 +1,27 @@
-// The capture mode without "aac.xm": nothing at all is printed, the song
-// counts as finished, every request gives exactly that many zero frames and
-// the position comes from the silent clock.
+// The capture mode without "aac.xm": the one line about the file, the song
+// counts as finished for the capture's music, every request gives exactly
+// that many zero frames, and the position follows the frames asked for at
+// a standard song's pace, to the silent song's end after 24 positions, and
+// again from the start after songrestart.
 #include <gtest/gtest.h>
 
+#include "kvolib_message.h"
 #include "music_capture.h"
 #include "playxm.h"
+#include "silent_song.h"
+#include "song_end.h"
 #include "support.h"
 
 namespace {
 
-TEST(CaptureMissing, StartPrintsNothing) {
+TEST(CaptureMissing, StartSaysTheModuleIsMissing) {
   ASSERT_FALSE(enter_scratch_dir(false).empty());
   EXPECT_EQ(xmfinished(), 0);  // not started yet
   xmcapture_begin();
-  EXPECT_EQ(call_playxm().err, "");
+  EXPECT_EQ(call_playxm().err, std::string(kvo_program_name()) +
+                                     ": aac.xm: missing; the show goes on silently, in time\n");
   EXPECT_EQ(module, nullptr);
-  EXPECT_NE(xmfinished(), 0);
+  EXPECT_EQ(xmfinished(), 0);  // the silent song has only begun
 }
 
 TEST(CaptureMissing, RequestsGiveSilenceOfTheRequestedLength) {
@@ -27,9 +33,44 @@ TEST(CaptureMissing, RequestsGiveSilenceOfTheRequestedLength) {
     ASSERT_EQ(got, want);
     for (uint32_t i = 0; i < 2 * want; i++) ASSERT_EQ(s[i], 0) << i;
   }
-  EXPECT_EQ(silentclock_calls, 4);
+  EXPECT_EQ(silentclock_calls, 0);
+  // 44836 frames: the last of them is in row 8.
   EXPECT_EQ(xmtrack, 0);
-  EXPECT_EQ(xmrow, 3);
+  EXPECT_EQ(xmrow, 8);
+  xmupdate();  // a second update for the same request adds nothing
+  EXPECT_EQ(xmrow, 8);
+}
+
+// 60 fps frames from the start until the silent song has played out.
+uint64_t frames_to_the_end(std::vector<int> *tracks_seen) {
+  uint64_t frames = 0;
+  while (!songplayedout() && frames < 30000ull * 735) {
+    xmcapture_request(735);
+    xmupdate();
+    frames += 735;
+    if (tracks_seen && (tracks_seen->empty() || tracks_seen->back() != xmtrack))
+      tracks_seen->push_back(xmtrack);
+  }
+  return frames;
+}
+
+TEST(CaptureMissing, SilentSongPlaysOutAfterTwentyFourPositionsAndStartsOver) {
+  songrestart();
+  EXPECT_EQ(xmtrack, 0);
+  EXPECT_EQ(xmrow, 0);
+  std::vector<int> tracks;
+  const uint64_t first = frames_to_the_end(&tracks);
+  // The first frame past 24 positions of 64 rows of 5292 frames.
+  const uint64_t song = 24ull * 64 * SILENTSONG_FRAMES_PER_ROW;
+  EXPECT_EQ(first, (song / 735 + 1) * 735);
+  ASSERT_EQ(tracks.size(), 25u);
+  for (int t = 0; t <= 24; t++) EXPECT_EQ(tracks[t], t);
+  EXPECT_EQ(xmrow, 0);  // resting past the end
+
+  songrestart();
+  EXPECT_EQ(songplayedout(), 0);
+  EXPECT_EQ(xmtrack, 0);
+  EXPECT_EQ(frames_to_the_end(nullptr), first);
 }
 
 }  // namespace

@@ -1,27 +1,33 @@
-// playxm without "aac.xm" in the working directory: the missing module is
-// not reported (only the sound driver's message may appear, on a machine
-// without sound), a second call does nothing, and the position comes from
-// the silent clock, starting at track 0, row 0.
+// playxm without "aac.xm" in the working directory: one line naming the
+// file and what is wrong, no sound driver set up for a song that isn't
+// there, a second call that does nothing, and the position from the silent
+// song at a standard song's pace (a row every 120 ms on the monotonic
+// clock), not the sound-off build's row per frame.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "kvolib_message.h"
 #include "playxm.h"
+#include "song_end.h"
 #include "support.h"
+#include "support/clock.h"
 
 namespace {
 
-TEST(PlayxmMissing, MissingModuleWritesNoMessage) {
+double started = 0;
+
+TEST(PlayxmMissing, MissingModuleIsSaidOnce) {
   ASSERT_FALSE(enter_scratch_dir(false).empty());
   const PlayxmCall first = call_playxm();
+  started = first.returned_at;
   const int rc = first.rc;
   const std::string &text = first.err;
   EXPECT_EQ(module, nullptr);
   EXPECT_EQ(xmplaying, 1);
-  if (machine_has_sound_device()) {
-    EXPECT_TRUE(text == "" || text == kDriverMessage) << text;
-  } else {
-    EXPECT_EQ(text, kDriverMessage);  // the driver's, nothing about the module
-    EXPECT_EQ(rc, -1);
-  }
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(text, std::string(kvo_program_name()) +
+                      ": aac.xm: missing; the show goes on silently, in time\n");
+  EXPECT_EQ(md_driver, nullptr) << "a driver was set up for no song";
 }
 
 TEST(PlayxmMissing, SecondCallDoesNothingAfterAFailedStart) {
@@ -31,19 +37,25 @@ TEST(PlayxmMissing, SecondCallDoesNothingAfterAFailedStart) {
   EXPECT_EQ(module, nullptr);
 }
 
-TEST(PlayxmMissing, PositionComesFromTheSilentClock) {
-  // Frame 1 gives track 0 row 0, frames 2..129 rows 1..128, frame 130 track 1.
-  xmupdate();
-  EXPECT_EQ(silentclock_calls, 1);
-  EXPECT_EQ(xmtrack, 0);
-  EXPECT_EQ(xmrow, 0);
-  for (int i = 2; i <= 129; i++) xmupdate();
-  EXPECT_EQ(xmtrack, 0);
-  EXPECT_EQ(xmrow, 128);
-  xmupdate();
-  EXPECT_EQ(xmtrack, 1);
-  EXPECT_EQ(xmrow, 0);
-  EXPECT_EQ(silentclock_calls, 130);
+TEST(PlayxmMissing, PositionKeepsTheStandardSongsPace) {
+  // Two seconds of 60 Hz frames: the row is the one due on the clock.
+  int worst = 0;
+  while (kvo_test::MonotonicSeconds() < started + 2.0) {
+    const double before = kvo_test::MonotonicSeconds();
+    xmupdate();
+    const double after = kvo_test::MonotonicSeconds();
+    const int beat = xmtrack * 64 + xmrow;
+    const int earliest = (int)((before - started) / kSecondsPerRow);
+    const int latest = (int)((after - started) / kSecondsPerRow);
+    const int off = beat < earliest ? earliest - beat : beat > latest ? beat - latest : 0;
+    worst = off > worst ? off : worst;
+    usleep(16000);
+  }
+  EXPECT_LE(worst, 1);
+  EXPECT_GE(xmtrack * 64 + xmrow, 15);  // 2 s is 16.7 rows
+  EXPECT_LE(xmtrack * 64 + xmrow, 17);
+  EXPECT_EQ(silentclock_calls, 0);
+  EXPECT_EQ(songplayedout(), 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 extern int xmtrack, xmrow;
+extern int sound;  // the build setting of app.cpp: 1, the music
 // Calls of silentclock() so far; it steps the position as app.cpp does.
 extern int silentclock_calls;
 void silentclock(void);

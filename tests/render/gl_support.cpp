@@ -9,9 +9,6 @@
 
 #include "support/environment.h"
 
-// The window title that the x11 layer would show (the layer table links it).
-const char *kvo_application_title = "kvolib render tests";
-
 namespace kvo_render_test {
 
 void EnsureWindow() {

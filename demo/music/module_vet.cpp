@@ -1,0 +1,272 @@
+// The trial of module_vet.h: a bounded child process, and in it the module
+// loaded and its song mixed into memory on the capture driver.
+#include "module_vet.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "kvolib_message.h"
+#include "module_file.h"
+#include "module_loaders.h"
+#include "music_capture.h"
+#include "music_drivers.h"
+#include "song_end.h"
+
+namespace {
+
+// Sample frames mixed per look at the song: less than the shortest tick
+// (2.5 s / 255 BPM is 432 frames), so that the watcher sees every one.
+const uint32_t kFramesPerLook = 256;
+
+double seconds_now(void) {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (double)ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// The child's side of runboundedchild: on its own, quiet, and bounded even
+// if the parent goes away.
+[[noreturn]] void run_child(int (*body)(int, void *), void *arg, int report_fd, pid_t parent,
+                            double bound_seconds) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+  const int reset[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGCHLD, SIGUSR1, SIGUSR2};
+  for (int sig : reset) signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  alarm((unsigned)bound_seconds + 2);  // a backstop to the parent's kill
+  if (report_fd < 3) report_fd = fcntl(report_fd, F_DUPFD, 3);  // clear of 0-2
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null >= 0) {
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+  }
+  // Nothing of the parent's held open (a pipe to ffmpeg, the display).
+  if (report_fd > 3) close_range(3, (unsigned)report_fd - 1, 0);
+  close_range((unsigned)report_fd + 1, ~0u, 0);
+  _exit(body(report_fd, arg) & 0xff);
+}
+
+// libmikmod's reason for its last failure.
+const char *libmikmod_reason(void) {
+  return MikMod_errno ? MikMod_strerror(MikMod_errno) : "libmikmod gives no reason";
+}
+
+void write_all(int fd, const std::string &text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += (size_t)n;
+  }
+}
+
+// In the child: load, then mix until the song has played out.
+int vet_body(int report_fd, void *arg) {
+  const std::vector<char> &bytes = *(const std::vector<char> *)arg;
+  registermoduleloaders();
+  if (music_init_with(&music_capture_driver) != 0) {
+    write_all(report_fd, std::string("mixer:") + libmikmod_reason());
+    return 3;
+  }
+  MODULE *m = Player_LoadMem(bytes.data(), (int)bytes.size(), 64, 0);
+  if (!m) {
+    write_all(report_fd, std::string("load:") + libmikmod_reason());
+    return 2;
+  }
+  if (songisempty(m)) {
+    write_all(report_fd, "empty");
+    return 0;
+  }
+  Player_Start(m);
+  songwatch_t watch;
+  songwatch_reset(&watch);
+  uint64_t frames = 0;
+  for (;;) {
+    const songlook_t look = songwatch_look(m);
+    songwatch_observe(&watch, &look);
+    if (watch.over) break;
+    xmcapture_request(kFramesPerLook);
+    MikMod_Update();
+    frames += kFramesPerLook;
+  }
+  write_all(report_fd, "ok:" + std::to_string((unsigned long long)frames));
+  return 0;
+}
+
+std::string signal_text(int sig) {
+  const char *name = strsignal(sig);
+  return "signal " + std::to_string(sig) + (name ? std::string(", ") + name : std::string());
+}
+
+std::string seconds_text(double s) {
+  char text[32];
+  snprintf(text, sizeof text, "%g s", s);
+  return text;
+}
+
+}  // namespace
+
+childoutcome_t runboundedchild(int (*body)(int, void *), void *arg, double bound_seconds) {
+  childoutcome_t out{CHILD_NOT_RUN, 0, std::string()};
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    out.code = errno;
+    return out;
+  }
+  fflush(stdout);
+  fflush(stderr);
+  const pid_t parent = getpid();
+  const double deadline = seconds_now() + bound_seconds;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    out.code = errno;
+    close(fds[0]);
+    close(fds[1]);
+    return out;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    run_child(body, arg, fds[1], parent, bound_seconds);
+  }
+  close(fds[1]);
+
+  // The report, until the child closes its end (it exits) or time is up.
+  bool overtime = false;
+  for (;;) {
+    const double left = deadline - seconds_now();
+    if (left <= 0) {
+      overtime = true;
+      break;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    const int ready = poll(&p, 1, (int)(left * 1000) + 1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;  // the deadline is checked above
+    char buf[512];
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (out.report.size() < 4096) out.report.append(buf, (size_t)n);
+  }
+  close(fds[0]);
+
+  // Its end, within the same bound.
+  if (overtime) kill(pid, SIGKILL);
+  int status = 0;
+  for (;;) {
+    const pid_t got = waitpid(pid, &status, overtime ? 0 : WNOHANG);
+    if (got == pid) break;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      // Not ours to wait for (SIGCHLD ignored: the system reaped it).
+      // Whether it succeeded is known only from its report.
+      out.end = CHILD_FINISHED;
+      out.code = -1;
+      return out;
+    }
+    if (seconds_now() >= deadline) {
+      overtime = true;
+      kill(pid, SIGKILL);
+      continue;
+    }
+    const timespec nap{0, 1000000};
+    nanosleep(&nap, nullptr);
+  }
+  if (overtime) {
+    out.end = CHILD_OVERTIME;
+    out.code = 0;
+  } else if (WIFSIGNALED(status)) {
+    out.end = CHILD_SIGNALLED;
+    out.code = WTERMSIG(status);
+  } else {
+    out.code = WEXITSTATUS(status);
+    out.end = out.code == 0 ? CHILD_FINISHED : CHILD_FAILED;
+  }
+  return out;
+}
+
+int vetmodule(const std::vector<char> &bytes, double bound_seconds, std::string &why,
+              unsigned long long *song_frames) {
+  const childoutcome_t out =
+      runboundedchild(vet_body, const_cast<std::vector<char> *>(&bytes), bound_seconds);
+  return vetverdict(out, bound_seconds, why, song_frames);
+}
+
+int vetverdict(const childoutcome_t &out, double bound_seconds, std::string &why,
+               unsigned long long *song_frames) {
+  const std::string &r = out.report;
+  switch (out.end) {
+    case CHILD_NOT_RUN:
+      why = std::string("could not be tried out (") + strerror(out.code) + ")";
+      return -1;
+    case CHILD_OVERTIME:
+      why = "libmikmod did not play it to its end within " + seconds_text(bound_seconds);
+      return -1;
+    case CHILD_SIGNALLED:
+      why = "libmikmod crashed playing it (" + signal_text(out.code) + ")";
+      return -1;
+    case CHILD_FAILED:
+    case CHILD_FINISHED:
+      break;
+  }
+  if (r.rfind("load:", 0) == 0) {
+    why = "not a module libmikmod can load (" + r.substr(5) + ")";
+    return -1;
+  }
+  if (r == "empty") {
+    why = "its song has no positions to play";
+    return -1;
+  }
+  if (r.rfind("mixer:", 0) == 0) {
+    why = "could not be tried out (libmikmod: " + r.substr(6) + ")";
+    return -1;
+  }
+  if (out.end == CHILD_FINISHED && r.rfind("ok:", 0) == 0) {
+    if (song_frames) *song_frames = strtoull(r.c_str() + 3, nullptr, 10);
+    return 0;
+  }
+  why = out.end == CHILD_FAILED ? "libmikmod failed playing it (status " + std::to_string(out.code) + ")"
+                                 : std::string("libmikmod's trial of it ended without a word");
+  return -1;
+}
+
+namespace {
+
+const char kGoesOn[] = "the show goes on silently, in time";
+
+}  // namespace
+
+int acceptmodule(const char *path, std::vector<char> &bytes) {
+  std::string why;
+  if (readmodulefile(path, bytes, why) == 0 && vetmodule(bytes, kModuleVetSeconds, why) == 0) return 0;
+  bytes.clear();
+  kvo_say("%s: %s; %s", path, why.c_str(), kGoesOn);
+  return -1;
+}
+
+MODULE *loadacceptedmodule(const char *path, const std::vector<char> &bytes) {
+  MODULE *m = Player_LoadMem(bytes.data(), (int)bytes.size(), 64, 0);
+  if (!m) {
+    kvo_say("%s: not a module libmikmod can load (%s); %s", path, libmikmod_reason(), kGoesOn);
+    return nullptr;
+  }
+  if (songisempty(m)) {
+    kvo_say("%s: its song has no positions to play; %s", path, kGoesOn);
+    Player_Free(m);
+    return nullptr;
+  }
+  return m;
+}

@@ -1,1 +1,0 @@
-const char *kvo_application_title = "boxart tests";

@@ -1,0 +1,116 @@
+// The bounded child that a module's trial runs in: how each kind of end is
+// told apart, that the bound holds against a child that hangs (also one
+// that shuts its report first or ignores SIGTERM), that the child's output
+// stays out of the parent's standard error and it holds none of the
+// parent's open files, and that the report is taken
+// from the child even when the parent ignores SIGCHLD.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "module_vet.h"
+#include "support.h"
+#include "support/capture.h"
+#include "support/clock.h"
+
+namespace {
+
+int reports_and_exits(int fd, void *arg) {
+  const char *text = (const char *)arg;
+  if (write(fd, text, strlen(text)) < 0) return 9;
+  return 0;
+}
+int exits_3(int, void *) { return 3; }
+int segfaults(int, void *) {
+  signal(SIGSEGV, SIG_DFL);  // the signal itself, not a sanitizer's report of it
+  raise(SIGSEGV);
+  return 0;
+}
+int aborts(int, void *) { abort(); }
+int hangs(int, void *) {
+  for (;;) pause();
+}
+int hangs_without_its_report(int fd, void *) {
+  close(fd);
+  signal(SIGTERM, SIG_IGN);
+  for (;;) pause();
+}
+int shouts(int, void *) {
+  fprintf(stderr, "a child's noise\n");
+  fprintf(stdout, "more noise\n");
+  fflush(nullptr);
+  return 0;
+}
+
+int lists_open_descriptors(int fd, void *) {
+  std::string open;
+  for (int d = 0; d < 64; d++)
+    if (d != fd && fcntl(d, F_GETFD) != -1) open += std::to_string(d) + " ";
+  return write(fd, open.data(), open.size()) >= 0 ? 0 : 1;
+}
+
+struct Case {
+  const char *name;
+  int (*body)(int, void *);
+  childend_t end;
+  int code;
+};
+
+TEST(BoundedChild, TellsEachEndApart) {
+  const std::vector<Case> cases = {
+      {"exit 0", reports_and_exits, CHILD_FINISHED, 0},
+      {"exit 3", exits_3, CHILD_FAILED, 3},
+      {"SIGSEGV", segfaults, CHILD_SIGNALLED, SIGSEGV},
+      {"abort", aborts, CHILD_SIGNALLED, SIGABRT},
+  };
+  char text[] = "from the child";
+  for (const Case &c : cases) {
+    const childoutcome_t out = runboundedchild(c.body, text, 5.0);
+    EXPECT_EQ(out.end, c.end) << c.name;
+    EXPECT_EQ(out.code, c.code) << c.name;
+  }
+  EXPECT_EQ(runboundedchild(reports_and_exits, text, 5.0).report, "from the child");
+}
+
+TEST(BoundedChild, KillsAChildThatRunsPastTheBound) {
+  for (auto body : {hangs, hangs_without_its_report}) {
+    const double t0 = kvo_test::MonotonicSeconds();
+    const childoutcome_t out = runboundedchild(body, nullptr, 0.3);
+    const double took = kvo_test::MonotonicSeconds() - t0;
+    EXPECT_EQ(out.end, CHILD_OVERTIME);
+    EXPECT_GE(took, 0.3);
+    EXPECT_LT(took, 0.8);
+  }
+}
+
+TEST(BoundedChild, ChildOutputStaysOutOfTheParentsStandardError) {
+  kvo_test::StderrCapture err;
+  const childoutcome_t out = runboundedchild(shouts, nullptr, 5.0);
+  EXPECT_EQ(err.Take(), "");
+  EXPECT_EQ(out.end, CHILD_FINISHED);
+}
+
+TEST(BoundedChild, ChildHoldsNothingOfTheParentsOpen) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);  // say, the pipe to ffmpeg
+  const childoutcome_t out = runboundedchild(lists_open_descriptors, nullptr, 5.0);
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_EQ(out.report, "0 1 2 ");
+}
+
+TEST(BoundedChild, ReportStillArrivesWhenSIGCHLDIsIgnored) {
+  signal(SIGCHLD, SIG_IGN);
+  char text[] = "ok:1";
+  const childoutcome_t fine = runboundedchild(reports_and_exits, text, 5.0);
+  const childoutcome_t crashed = runboundedchild(segfaults, nullptr, 5.0);
+  signal(SIGCHLD, SIG_DFL);
+  EXPECT_EQ(fine.report, "ok:1");
+  EXPECT_EQ(crashed.report, "");
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The show's start of the music with every kind of "aac.xm", each start in
+// a process of its own (libmikmod is set up once per process): what is
+// printed (one line naming the file and what is wrong, or nothing), whether
+// the music or the silent song plays, and that the start returns and the
+// show goes on, also for the modules that crashed libmikmod; and a looping
+// song that plays out in real time.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kvolib_message.h"
+#include "music_capture.h"
+#include "module_vet.h"
+#include "playxm.h"
+#include "song_end.h"
+#include "support.h"
+#include "support/capture.h"
+#include "support/clock.h"
+
+namespace {
+
+const char kGoesOn[] = "; the show goes on silently, in time\n";
+
+struct Start {
+  std::string dir;   // the working directory, with its aac.xm in place
+  bool capture;      // the capture driver (no sound device needed)
+};
+
+// In the child: the start, then a second of frames.
+int start_the_music(int fd, void *arg) {
+  const Start &s = *(const Start *)arg;
+  if (chdir(s.dir.c_str()) != 0) return 10;
+  if (s.capture) xmcapture_begin();
+  kvo_test::StderrCapture err;
+  playxm();
+  const std::string text = err.Take();
+  for (int frame = 0; frame < 60; frame++) {
+    if (s.capture) xmcapture_request(735);
+    xmupdate();
+  }
+  const std::string report = text + "\x1e" + (module ? "music" : "silent") + "\x1e" +
+                             std::to_string(xmtrack * 64 + xmrow);
+  return write(fd, report.data(), report.size()) == (ssize_t)report.size() ? 0 : 11;
+}
+
+struct Outcome {
+  bool went_on = false;
+  std::string text, plays;
+  int beat = -1;
+  double seconds = 0;
+};
+
+Outcome start_with(const std::string &dir, bool capture = true) {
+  Start s{dir, capture};
+  const double t0 = kvo_test::MonotonicSeconds();
+  const childoutcome_t out = runboundedchild(start_the_music, &s, 20.0);
+  Outcome o;
+  o.seconds = kvo_test::MonotonicSeconds() - t0;
+  o.went_on = out.end == CHILD_FINISHED;
+  const size_t a = out.report.find('\x1e'), b = out.report.rfind('\x1e');
+  if (a == std::string::npos || a == b) return o;
+  o.text = out.report.substr(0, a);
+  o.plays = out.report.substr(a + 1, b - a - 1);
+  o.beat = atoi(out.report.c_str() + b + 1);
+  return o;
+}
+
+std::string dir_with_song(const std::vector<char> &bytes) {
+  const std::string dir = scratch_dir();
+  if (!write_bytes(dir + "/aac.xm", bytes)) return "";
+  return dir;
+}
+
+std::string line(const std::string &what) {
+  return std::string(kvo_program_name()) + ": aac.xm: " + what + kGoesOn;
+}
+
+struct Case {
+  const char *name;
+  std::string dir;
+  std::string text;  // exactly what is printed
+  const char *plays;
+};
+
+TEST(MusicStart, EachKindOfFileGivesItsLineAndTheShowGoesOn) {
+  const std::string fifo = scratch_dir(), directory = scratch_dir();
+  ASSERT_EQ(mkfifo((fifo + "/aac.xm").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir((directory + "/aac.xm").c_str(), 0755), 0);
+  auto fixture = [](const char *name) { return dir_with_song(read_bytes(fixture_path(name))); };
+
+  const std::vector<Case> cases = {
+      {"the song", dir_with_song(read_bytes(song_path())), "", "music"},
+      {"a song that loops", fixture("loop_back.xm"), "", "music"},
+      {"a MOD under the song's name", fixture("break_out.mod"), "", "music"},
+      {"missing", scratch_dir(), line("missing"), "silent"},
+      {"a FIFO", fifo, line("not a regular file (a FIFO)"), "silent"},
+      {"a directory", directory, line("not a regular file (a directory)"), "silent"},
+      {"empty", dir_with_song({}), line("empty"), "silent"},
+      {"no orders", fixture("no_orders.xm"), line("its song has no positions to play"), "silent"},
+      {"cut short", fixture("truncated.xm"),
+       line("not a module libmikmod can load (Module sample format not recognized)"), "silent"},
+      {"damaged", fixture("corrupted.xm"),
+       line("not a module libmikmod can load (Failure loading module pattern)"), "silent"},
+      {"not a module", fixture("text.xm"),
+       line("not a module libmikmod can load (Module format not recognized)"), "silent"},
+  };
+  for (const Case &c : cases) {
+    ASSERT_FALSE(c.dir.empty()) << c.name;
+    const Outcome o = start_with(c.dir);
+    EXPECT_TRUE(o.went_on) << c.name;
+    EXPECT_EQ(o.text, c.text) << c.name;
+    EXPECT_EQ(o.plays, c.plays) << c.name;
+    // A second of 60 fps frames is 8 rows of either song.
+    EXPECT_EQ(o.beat, 8) << c.name;
+    EXPECT_LT(o.seconds, 3.0) << c.name;
+  }
+}
+
+TEST(MusicStart, ASongThatDoesNotEndInTimeIsRefusedAfterTheBound) {
+  const Outcome o = start_with(dir_with_song(read_bytes(fixture_path("endless.xm"))));
+  EXPECT_TRUE(o.went_on);
+  EXPECT_EQ(o.text, line("libmikmod did not play it to its end within 5 s"));
+  EXPECT_EQ(o.plays, "silent");
+  EXPECT_GE(o.seconds, kModuleVetSeconds);
+  EXPECT_LT(o.seconds, kModuleVetSeconds + 2);
+}
+
+// In the child, in real time: 60 Hz frames until the song has played out.
+int play_out_in_real_time(int fd, void *arg) {
+  if (chdir(((const Start *)arg)->dir.c_str()) != 0) return 10;
+  playxm();
+  const double t0 = kvo_test::MonotonicSeconds();
+  while (!songplayedout() && kvo_test::MonotonicSeconds() < t0 + 15) {
+    xmupdate();
+    usleep(16667);
+  }
+  const std::string report = std::to_string(kvo_test::MonotonicSeconds() - t0) + " " +
+                             std::to_string(songplayedout()) + " " + std::to_string(xmtrack);
+  return write(fd, report.data(), report.size()) == (ssize_t)report.size() ? 0 : 11;
+}
+
+TEST(MusicStart, ALoopingSongPlaysOutInRealTimeWhereItJumpsBack) {
+  Start s{dir_with_song(read_bytes(fixture_path("loop_back.xm"))), false};
+  const childoutcome_t out = runboundedchild(play_out_in_real_time, &s, 20.0);
+  ASSERT_EQ(out.end, CHILD_FINISHED);
+  double seconds = 0;
+  int over = 0, track = -1;
+  ASSERT_EQ(sscanf(out.report.c_str(), "%lf %d %d", &seconds, &over, &track), 3) << out.report;
+  EXPECT_EQ(over, 1);
+  EXPECT_EQ(track, 1);
+  // 63 rows of 120 ms, and a frame.
+  EXPECT_GT(seconds, 63 * 0.12);
+  EXPECT_LT(seconds, 63 * 0.12 + 0.25);
+}
+
+TEST(MusicStart, ModulesThatCrashedLibmikmodGiveALineOrPlay) {
+  DIR *d = opendir(MODULE_CRASHERS_DIR);
+  ASSERT_NE(d, nullptr);
+  std::vector<std::string> names;
+  while (dirent *e = readdir(d))
+    if (e->d_name[0] != '.' && std::string(e->d_name) != "README.md") names.push_back(e->d_name);
+  closedir(d);
+  for (const std::string &name : names) {
+    const Outcome o = start_with(dir_with_song(read_bytes(std::string(MODULE_CRASHERS_DIR) + "/" + name)));
+    EXPECT_TRUE(o.went_on) << name;
+    if (o.plays == "silent") {
+      EXPECT_EQ(o.text.rfind(std::string(kvo_program_name()) + ": aac.xm: ", 0), 0u) << name << o.text;
+      EXPECT_EQ(o.text.find('\n'), o.text.size() - 1) << name << o.text;
+      EXPECT_NE(o.text.find(kGoesOn), std::string::npos) << name << o.text;
+    } else {
+      EXPECT_EQ(o.plays, "music") << name;
+      EXPECT_EQ(o.text, "") << name;
+    }
+  }
+}
+
+}  // namespace
