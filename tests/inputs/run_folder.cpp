@@ -1,6 +1,7 @@
 #include "run_folder.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,10 +24,11 @@ RunFolder::RunFolder() : dir_("kvo-inputs"), no_programs_("kvo-inputs-path") {
 
 void RunFolder::Remove(const std::string &name) { EXPECT_EQ(unlink((*this / name).c_str()), 0) << name; }
 
-kvo_test::RunResult RunFolder::Run(const kvo_test::EnvList &env, int timeout_s) const {
+kvo_test::RunResult RunFolder::Run(const kvo_test::EnvList &env, int timeout_s, bool ffmpeg) const {
+  const char *programs = getenv("PATH");
   kvo_test::EnvList all = {{"KVO_VIDEO", "headless"},
                            {"KVO_DISPLAYSIZE", "320x180"},
-                           {"PATH", no_programs_.path()}};
+                           {"PATH", ffmpeg && programs ? programs : no_programs_.path()}};
   all.insert(all.end(), env.begin(), env.end());
   return kvo_test::Run({KVO_DEMO}, all, timeout_s * 1000, path());
 }

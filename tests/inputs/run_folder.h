@@ -20,8 +20,10 @@ class RunFolder {
   // something else there.
   void Remove(const std::string &name);
   // Runs the demo here, headless on a 320x180 display, with these settings
-  // added and PATH holding no program (so a capture writes PNG frames).
-  kvo_test::RunResult Run(const kvo_test::EnvList &env, int timeout_s = 120) const;
+  // added and PATH holding no program (so a capture writes PNG frames), or
+  // with ffmpeg this process's PATH.
+  kvo_test::RunResult Run(const kvo_test::EnvList &env, int timeout_s = 120,
+                          bool ffmpeg = false) const;
 
  private:
   kvo_test::TempDir dir_;
