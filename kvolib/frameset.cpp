@@ -14,7 +14,7 @@ const char *kvo_loadframeset_failure(void) { return failure; }
 // A refusal of the pools: one "[kvo_loadframeset] ..." line, and the reason.
 static int32_t refuse(const char *text) {
   kvo_platform_fatal("kvo_loadframeset", text);
-  snprintf(failure, sizeof failure, "was not loaded: %s", text);
+  snprintf(failure, sizeof failure, "not loaded (%s)", text);
   return 0;
 }
 
@@ -25,7 +25,7 @@ static bool fits(const kvo_image_t *image, const kvo_frame_t *rows, int32_t fram
   const uint64_t w = image->width, h = image->height;
   if (frames > 0 && w != h) {
     snprintf(failure, sizeof failure,
-             "is %ux%u, not square (frames are drawn with both texel axes divided by the width)",
+             "%ux%u, not square (frames are drawn with both texel axes divided by the width)",
              image->width, image->height);
     return false;
   }
@@ -33,7 +33,7 @@ static bool fits(const kvo_image_t *image, const kvo_frame_t *rows, int32_t fram
     const kvo_frame_t &r = rows[i];
     if ((uint64_t)r.x1 + r.width <= w && (uint64_t)r.y1 + r.height <= h) continue;
     snprintf(failure, sizeof failure,
-             "is %ux%u, smaller than the frame table needs: frame %d \"%.*s\" (%ux%u at %u,%u) "
+             "%ux%u, smaller than the frame table needs: frame %d \"%.*s\" (%ux%u at %u,%u) "
              "falls outside it",
              image->width, image->height, (int)i, KVO_NAME_LEN, r.source_name, r.width, r.height,
              r.x1, r.y1);
@@ -83,7 +83,7 @@ int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
                GL_RGBA, GL_UNSIGNED_BYTE, image->data);
   const GLenum error = glGetError();
   if (error != GL_NO_ERROR) {
-    snprintf(failure, sizeof failure, "is %ux%u and could not be uploaded as a texture (GL error 0x%04x)",
+    snprintf(failure, sizeof failure, "%ux%u, refused by GL as a texture (GL error 0x%04x)",
              image->width, image->height, (unsigned)error);
     free(image);
     glBindTexture(GL_TEXTURE_2D, (GLuint)bound);

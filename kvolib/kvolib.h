@@ -122,10 +122,9 @@ int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
 // ..." line when the pools are full; a picture larger than the GL texture
 // limit, one that is not square or does not hold every row's rectangle, and
 // one GL refuses to upload print nothing. The caller decides what follows;
-// kvo_loadframeset_failure() says why, as words that follow the picture's
-// name ("cannot be read: No such file or directory", "is not a PNG (...)",
-// "is 16x16, smaller than the frame table needs: frame 0 ..."), and "" after
-// a load that succeeded.
+// kvo_loadframeset_failure() says why, in words for "<file>: <words>"
+// ("missing", "not a PNG (...)", "16x16, smaller than the frame table
+// needs: frame 0 ..."), and "" after a load that succeeded.
 const char *kvo_loadframeset_failure(void);
 int32_t kvo_findframe(const char *name);
 

@@ -51,16 +51,16 @@ int kvo_platform_quit_requested(void);
 // a caller can tell what lay beyond the bound. The open never blocks (a FIFO
 // or a device in a file's place cannot hang the program) and anything but a
 // regular file is refused. A negative result is a failure: -errno, or
-// KVO_INPUT_NOT_REGULAR.
-#define KVO_INPUT_NOT_REGULAR (-0x10000L)
+// KVO_INPUT_NOT_REGULAR or below for a file that is not regular.
+#define KVO_INPUT_NOT_REGULAR (-0x100000L)
 long kvo_platform_read_input(const char *path, unsigned char *buffer, size_t max,
                              uint64_t *file_size);
 // The same into a new malloc()ed block of min(file size, max) bytes (*bytes,
 // null on failure; free() it).
 long kvo_platform_read_input_alloc(const char *path, size_t max, unsigned char **bytes,
                                    uint64_t *file_size);
-// A failure as words that follow the file's name: "is not a regular file",
-// "cannot be read: No such file or directory".
+// A failure in words, for "<file>: <words>": "missing", "not a regular file
+// (a FIFO)", "unreadable (Permission denied)".
 const char *kvo_platform_input_error(long result);
 
 // ---- PNG decoding (loadpng.cpp) ----
@@ -72,9 +72,9 @@ const char *kvo_platform_input_error(long result);
 // reading"); silently for a picture too large or memory short.
 // kvo_loadpng_failure() then says why.
 kvo_image_t *kvo_loadpng(const char *filename, const unsigned char *data, int32_t datasize);
-// Why the last kvo_loadpng gave no image, as words that follow the file's
-// name ("is not a PNG (...)", "is 20000x4, larger than the GL texture limit
-// 16384"); "" after a success.
+// Why the last kvo_loadpng gave no image, in words for "<file>: <words>"
+// ("not a PNG (...)", "20000x4, larger than the GL texture limit 16384");
+// "" after a success.
 const char *kvo_loadpng_failure(void);
 // GL_MAX_TEXTURE_SIZE of the current context (at most KVO_MAX_SIDE);
 // KVO_MAX_SIDE while no context is current.

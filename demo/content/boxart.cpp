@@ -108,7 +108,7 @@ void boxart_loadfile(const char *filename) {
   if (filename == nullptr) return;
   const long got = kvo_platform_read_input(filename, buffer, sizeof buffer, nullptr);
   if (got < 0) {
-    kvo_say("%.200s %s; the scene goes on without its sprites", filename,
+    kvo_say("%.200s: %s; the scene goes on without its sprites", filename,
             kvo_platform_input_error(got));
     return;
   }

@@ -37,17 +37,16 @@ struct UnreadableCase {
 };
 
 const UnreadableCase kUnreadable[] = {
-    {"Folder", [](const std::string &d) { return d; }, " is not a regular file\n"},
+    {"Folder", [](const std::string &d) { return d; }, ": not a regular file (a folder)\n"},
     {"Fifo",
      [](const std::string &d) {
        const std::string p = d + "/fifo";
        return mkfifo(p.c_str(), 0600) == 0 ? p : std::string();
      },
-     " is not a regular file\n"},
+     ": not a regular file (a FIFO)\n"},
     {"EndlessDevice", [](const std::string &) { return std::string("/dev/zero"); },
-     " is not a regular file\n"},
-    {"Missing", [](const std::string &d) { return d + "/missing"; },
-     " cannot be read: No such file or directory\n"},
+     ": not a regular file (a character device)\n"},
+    {"Missing", [](const std::string &d) { return d + "/missing"; }, ": missing\n"},
 };
 
 class Unreadable : public ::testing::TestWithParam<UnreadableCase> {};
@@ -80,7 +79,7 @@ TEST(BoxartOutput, AFolderInPlaceOfTheOutputIsLeftAsItWas) {
   ASSERT_EQ(mkdir(out.c_str(), 0777), 0);
   kvo_test::RunResult r = RunBounded({"build", txt, out});
   EXPECT_EQ(r.status, 1) << kvo_test::Describe(r);
-  EXPECT_EQ(Said(r), out + " cannot be written: Is a directory\n");
+  EXPECT_EQ(Said(r), out + ": cannot be written (Is a directory)\n");
   struct stat st;
   ASSERT_EQ(stat(out.c_str(), &st), 0) << "the folder was removed";
   EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -101,7 +100,7 @@ TEST(BoxartOutput, AFileIsReplacedWholeAndOnlyOnceItIsWhole) {
   // Into a folder that is not there: nothing is made anywhere.
   kvo_test::RunResult r = RunBounded({"build", txt, dir.path() + "/none/a.dat"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(Said(r), dir.path() + "/none/a.dat cannot be written: No such file or directory\n");
+  EXPECT_EQ(Said(r), dir.path() + "/none/a.dat: cannot be written (No such file or directory)\n");
   EXPECT_EQ(kvo_test::ListDir(dir.path()), (std::vector<std::string>{"a.dat", "a.txt"}));
 }
 

@@ -44,7 +44,7 @@ struct AtlasCase {
   const char *name;
   void (*make)(const std::string &path);
   const char *out;   // standard output: LodePNG's line, or nothing
-  const char *said;  // standard error, after "kvodemo: cannot start the show: out.png "
+  const char *said;  // standard error, between "kvodemo: out.png: " and the consequence
 };
 
 void Write(const std::string &path, const std::string &bytes) {
@@ -53,28 +53,28 @@ void Write(const std::string &path, const std::string &bytes) {
 
 const AtlasCase kCases[] = {
     {"Missing", [](const std::string &) {}, "[lodepng] failed to open file for reading\n",
-     "cannot be read: No such file or directory"},
+     "missing"},
     // Without O_NONBLOCK the open of a FIFO nobody writes waits for ever.
     {"Fifo", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
-     "[lodepng] failed to open file for reading\n", "is not a regular file"},
+     "[lodepng] failed to open file for reading\n", "not a regular file (a FIFO)"},
     {"Folder", [](const std::string &p) { ASSERT_EQ(mkdir(p.c_str(), 0777), 0); },
-     "[lodepng] failed to open file for reading\n", "is not a regular file"},
+     "[lodepng] failed to open file for reading\n", "not a regular file (a folder)"},
     {"NotAPng", [](const std::string &p) { Write(p, "GIF89a and the rest of some other picture"); },
      "[lodepng] incorrect PNG signature, it's no PNG or corrupted\n",
-     "is not a PNG (incorrect PNG signature, it's no PNG or corrupted)"},
+     "not a PNG (incorrect PNG signature, it's no PNG or corrupted)"},
     {"CutShort", [](const std::string &p) { Write(p, Png(1024, 1024).substr(0, 200)); }, nullptr,
-     "is a damaged PNG ("},
+     "a damaged PNG ("},
     // A few dozen bytes whose pixels would take 40 GB.
     {"HeaderClaimsAHugePicture", [](const std::string &p) { Write(p, HeaderOnly(100000, 100000)); }, "",
-     "is 100000x100000, larger than the GL texture limit 16384"},
+     "100000x100000, larger than the GL texture limit 16384"},
     {"WiderThanTheTextureLimit", [](const std::string &p) { Write(p, Png(16385, 4)); }, "",
-     "is 16385x4, larger than the GL texture limit 16384"},
+     "16385x4, larger than the GL texture limit 16384"},
     {"TooSmall", [](const std::string &p) { Write(p, Png(16, 16)); }, "",
-     "is 16x16, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
+     "16x16, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
     {"OnePixel", [](const std::string &p) { Write(p, Png(1, 1)); }, "",
-     "is 1x1, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
+     "1x1, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
     {"NotSquare", [](const std::string &p) { Write(p, Png(1024, 512)); }, "",
-     "is 1024x512, not square (frames are drawn with both texel axes divided by the width)"},
+     "1024x512, not square (frames are drawn with both texel axes divided by the width)"},
 };
 
 class Atlas : public ::testing::TestWithParam<AtlasCase> {};
@@ -91,9 +91,11 @@ TEST_P(Atlas, TheShowDoesNotStartAndSaysWhy) {
     EXPECT_EQ(r.out.rfind("[lodepng] ", 0), 0u) << r.out;
     EXPECT_EQ(kvo_test::Lines(r.out).size(), 1u) << r.out;
   }
-  const std::string start = "kvodemo: cannot start the show: out.png ";
   ASSERT_EQ(kvo_test::Lines(r.err).size(), 1u) << r.err;
-  EXPECT_EQ(r.err.rfind(start + GetParam().said, 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind(std::string("kvodemo: out.png: ") + GetParam().said, 0), 0u) << r.err;
+  const std::string end = "; the show cannot start without its atlas\n";
+  ASSERT_GT(r.err.size(), end.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - end.size()), end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Atlas, ::testing::ValuesIn(kCases),

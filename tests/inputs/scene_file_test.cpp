@@ -20,9 +20,9 @@ struct SceneFileCase {
 };
 
 const SceneFileCase kCases[] = {
-    {"Missing", [](const std::string &) {}, "cannot be read: No such file or directory"},
-    {"Fifo", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "is not a regular file"},
-    {"Folder", [](const std::string &p) { ASSERT_EQ(mkdir(p.c_str(), 0777), 0); }, "is not a regular file"},
+    {"Missing", [](const std::string &) {}, "missing"},
+    {"Fifo", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file (a FIFO)"},
+    {"Folder", [](const std::string &p) { ASSERT_EQ(mkdir(p.c_str(), 0777), 0); }, "not a regular file (a folder)"},
 };
 
 // Sprites in the timeline's frames of one scene (its 7th column).
@@ -50,7 +50,7 @@ TEST_P(SceneFile, IsOneLineAndTheShowGoesOnWithoutItsSprites) {
   kvo_test::RunResult r =
       run.Run({{"KVO_CAPTURE", cap}, {"KVO_FPS", "10"}, {"KVO_FRAMES", "90"}}, 120);
   EXPECT_EQ(r.status, 0) << kvo_test::Describe(r);
-  const std::string line = std::string("kvodemo: data/hello2.dat ") + GetParam().said +
+  const std::string line = std::string("kvodemo: data/hello2.dat: ") + GetParam().said +
                            "; the scene goes on without its sprites\n";
   EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
   std::string timeline;

@@ -24,21 +24,26 @@ struct RefusedCase {
 };
 
 const RefusedCase kRefused[] = {
-    {"Missing", [](const std::string &d) { return d + "/none"; },
-     "cannot be read: No such file or directory"},
-    {"Directory", [](const std::string &d) { return d; }, "is not a regular file"},
+    {"Missing", [](const std::string &d) { return d + "/none"; }, "missing"},
+    {"Directory", [](const std::string &d) { return d; }, "not a regular file (a folder)"},
     // A FIFO nobody writes to: a blocking open would wait for ever.
     {"Fifo",
      [](const std::string &d) {
        const std::string p = d + "/fifo";
        return mkfifo(p.c_str(), 0600) == 0 ? p : std::string();
      },
-     "is not a regular file"},
+     "not a regular file (a FIFO)"},
     // A device without end: it is never read at all.
     {"EndlessDevice", [](const std::string &) { return std::string("/dev/zero"); },
-     "is not a regular file"},
-    {"Empty", [](const std::string &) { return std::string(); },
-     "cannot be read: No such file or directory"},
+     "not a regular file (a character device)"},
+    {"Empty", [](const std::string &) { return std::string(); }, "missing"},
+    // Read rights are not the question as root, a file below a file is.
+    {"UnderAFile",
+     [](const std::string &d) {
+       const std::string p = d + "/file";
+       return kvo_test::WriteFile(p, "x") ? p + "/below" : std::string();
+     },
+     "unreadable (Not a directory)"},
 };
 
 class RefusedInput : public ::testing::TestWithParam<RefusedCase> {};

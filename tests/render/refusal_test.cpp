@@ -82,7 +82,7 @@ TEST_F(Refusal, AHeaderClaimingAHugePictureIsRefusedBeforeItsPixelsAreAllocated)
   EXPECT_EQ(kvo_loadframeset(nullptr, png.data(), (int32_t)png.size(), demotileset, DEMO_TILESET_ROWS), 0);
   EXPECT_EQ(out.Take(), "");
   EXPECT_EQ(std::string(kvo_loadframeset_failure()),
-            "is 100000x100000, larger than the GL texture limit " + std::to_string(MaxTextureSide()));
+            "100000x100000, larger than the GL texture limit " + std::to_string(MaxTextureSide()));
   ExpectNothingChanged("huge header");
 }
 
@@ -93,7 +93,7 @@ TEST_F(Refusal, OnePixelWiderThanTheTextureLimitIsRefusedWithTheLimit) {
   std::vector<unsigned char> png = TestPng((unsigned)side + 1, 4);
   EXPECT_EQ(kvo_loadframeset(nullptr, png.data(), (int32_t)png.size(), nullptr, 0), 0);
   EXPECT_EQ(std::string(kvo_loadframeset_failure()),
-            "is " + std::to_string(side + 1) + "x4, larger than the GL texture limit " + std::to_string(side));
+            std::to_string(side + 1) + "x4, larger than the GL texture limit " + std::to_string(side));
   ExpectNothingChanged("too wide");
 }
 
@@ -106,9 +106,9 @@ struct TooSmallCase {
 // falls outside is named.
 TEST_F(Refusal, AnAtlasSmallerThanItsTableNamesTheFirstFrameOutside) {
   const TooSmallCase cases[] = {
-      {1, "is 1x1, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
-      {16, "is 16x16, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
-      {1000, "is 1000x1000, smaller than the frame table needs: frame 10 \"blue0.png\" (97x97 at 909,1) falls outside it"},
+      {1, "1x1, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
+      {16, "16x16, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
+      {1000, "1000x1000, smaller than the frame table needs: frame 10 \"blue0.png\" (97x97 at 909,1) falls outside it"},
   };
   for (const TooSmallCase &c : cases) {
     std::vector<unsigned char> png = TestPng(c.side, c.side);
@@ -128,7 +128,7 @@ TEST_F(Refusal, APictureThatIsNotSquareCannotServeRows) {
   kvo_frame_t row = Frame("a", 1, 1, 0, 0, 2, 2);
   EXPECT_EQ(kvo_loadframeset(nullptr, png.data(), (int32_t)png.size(), &row, 1), 0);
   EXPECT_EQ(std::string(kvo_loadframeset_failure()),
-            "is 32x16, not square (frames are drawn with both texel axes divided by the width)");
+            "32x16, not square (frames are drawn with both texel axes divided by the width)");
   ExpectNothingChanged("not square");
 }
 
@@ -142,12 +142,12 @@ TEST_F(Refusal, FilesThatCannotBeReadSayWhy) {
   };
   const Case cases[] = {
       {dir.path() + "/missing.png", "[lodepng] failed to open file for reading\n",
-       "cannot be read: No such file or directory"},
+       "missing"},
       // A FIFO with no writer: its open must not wait for one.
-      {fifo, "[lodepng] failed to open file for reading\n", "is not a regular file"},
-      {dir.path(), "[lodepng] failed to open file for reading\n", "is not a regular file"},
+      {fifo, "[lodepng] failed to open file for reading\n", "not a regular file (a FIFO)"},
+      {dir.path(), "[lodepng] failed to open file for reading\n", "not a regular file (a folder)"},
       {text, "[lodepng] PNG file is smaller than a PNG header\n",
-       "is not a PNG (PNG file is smaller than a PNG header)"},
+       "not a PNG (PNG file is smaller than a PNG header)"},
   };
   for (const Case &c : cases) {
     StdoutCapture out;

@@ -45,14 +45,14 @@ const size_t kMaxTextSize = 16u << 20;
 // Every command reads its input alike, as the demo reads a scene file: a
 // regular file only, opened without blocking, at most max bytes of it.
 // *size gets the file's whole size. On failure, the one message of every
-// command: "<path> is not a regular file", "<path> cannot be read: ...".
+// command: "<path>: not a regular file (a folder)", "<path>: missing", ....
 bool read_input(const char *path, size_t max, std::vector<unsigned char> *out, uint64_t *size,
                 std::string *error) {
   out->assign(max, 0);
   const long got = kvo_platform_read_input(path, out->data(), max, size);
   if (got < 0) {
     out->clear();
-    *error = std::string(path) + " " + kvo_platform_input_error(got);
+    *error = std::string(path) + ": " + kvo_platform_input_error(got);
     return false;
   }
   out->resize((size_t)got);
@@ -90,7 +90,7 @@ bool write_scene_file(const char *out, size_t want, std::string *error) {
   std::string temp = std::string(out) + ".boxart-XXXXXX";
   const int fd = mkstemp(&temp[0]);
   if (fd < 0) {
-    *error = std::string(out) + " cannot be written: " + strerror(errno);
+    *error = std::string(out) + ": cannot be written (" + strerror(errno) + ")";
     return false;
   }
   close(fd);
@@ -105,7 +105,7 @@ bool write_scene_file(const char *out, size_t want, std::string *error) {
   if (ok && rename(temp.c_str(), out) == 0) return true;
   const int e = errno;
   unlink(temp.c_str());
-  *error = std::string(out) + " cannot be written: " + (e ? strerror(e) : "short write");
+  *error = std::string(out) + ": cannot be written (" + (e ? strerror(e) : "short write") + ")";
   return false;
 }
 
@@ -118,7 +118,7 @@ int cmd_build(const char *in, const char *out) {
     return 1;
   }
   if (size > raw.size()) {
-    kvo_say("%s is larger than %zu MiB, more than the text of any box-art file", in,
+    kvo_say("%s: larger than %zu MiB, more than the text of any box-art file", in,
             kMaxTextSize >> 20);
     return 1;
   }
@@ -201,7 +201,7 @@ int cmd_render(int argc, char **argv) {
   const uint32_t frames_before = kvo_frames;
   kvo_loadframeset(atlas, nullptr, 0, demotileset, DEMO_TILESET_ROWS);
   if (kvo_frames == frames_before) {
-    kvo_say("the atlas %s %s", atlas, kvo_loadframeset_failure());
+    kvo_say("%s: %s; no picture without the atlas", atlas, kvo_loadframeset_failure());
     return 1;
   }
   kvo_sprites = 0;

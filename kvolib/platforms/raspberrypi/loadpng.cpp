@@ -68,17 +68,17 @@ kvo_image_t *kvo_loadpng(const char *filename, const unsigned char *data, int32_
   unsigned char *pixels = nullptr;
   unsigned code = lodepng_inspect(&width, &height, &state, data, size);
   if (code != 0) {
-    fail_lodepng(code, "is not a PNG");
+    fail_lodepng(code, "not a PNG");
   } else if (width > side || height > side) {
-    snprintf(failure, sizeof failure, "is %ux%u, larger than the GL texture limit %u", width,
-             height, side);
+    snprintf(failure, sizeof failure, "%ux%u, larger than the GL texture limit %u", width, height,
+             side);
   } else if ((code = lodepng_decode(&pixels, &width, &height, &state, data, size)) != 0) {
-    fail_lodepng(code, code == 83 ? "needs more memory than there is" : "is a damaged PNG");
+    fail_lodepng(code, code == 83 ? "more than there is memory for" : "a damaged PNG");
   } else {
     const size_t bytes = (size_t)width * height * 4;
     image = (kvo_image_t *)malloc(sizeof(kvo_image_t) + bytes);
     if (image == nullptr) {
-      snprintf(failure, sizeof failure, "is %ux%u: needs more memory than there is", width, height);
+      snprintf(failure, sizeof failure, "%ux%u, more than there is memory for", width, height);
     } else {
       memcpy(image->data, pixels, bytes);
       image->width = width;

@@ -2,6 +2,7 @@
 // without blocking and only when they are regular files, read up to a bound.
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -24,7 +25,7 @@ static int open_input(const char *path, uint64_t *file_size) {
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
-    return KVO_INPUT_NOT_REGULAR;
+    return KVO_INPUT_NOT_REGULAR - (long)(st.st_mode & S_IFMT);
   }
   if (file_size) *file_size = (uint64_t)st.st_size;
   return fd;
@@ -74,12 +75,26 @@ long kvo_platform_read_input_alloc(const char *path, size_t max, unsigned char *
   return got;
 }
 
+static const char *kind_of(mode_t type) {
+  switch (type) {
+    case S_IFDIR: return "a folder";
+    case S_IFIFO: return "a FIFO";
+    case S_IFCHR: return "a character device";
+    case S_IFBLK: return "a block device";
+    case S_IFSOCK: return "a socket";
+    default: return "not a plain file";
+  }
+}
+
 const char *kvo_platform_input_error(long result) {
-  if (result == KVO_INPUT_NOT_REGULAR) return "is not a regular file";
-  static char text[128];
-  strcpy(text, "cannot be read: ");
-  const size_t n = strlen(text);
-  strncpy(text + n, strerror((int)-result), sizeof text - n - 1);
-  text[sizeof text - 1] = '\0';
+  static char text[160];
+  if (result <= KVO_INPUT_NOT_REGULAR) {
+    snprintf(text, sizeof text, "not a regular file (%s)",
+             kind_of((mode_t)(KVO_INPUT_NOT_REGULAR - result)));
+  } else if (result == -ENOENT) {
+    snprintf(text, sizeof text, "missing");
+  } else {
+    snprintf(text, sizeof text, "unreadable (%s)", strerror((int)-result));
+  }
   return text;
 }
