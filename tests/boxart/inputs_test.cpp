@@ -104,6 +104,21 @@ TEST(BoxartOutput, AFileIsReplacedWholeAndOnlyOnceItIsWhole) {
   EXPECT_EQ(kvo_test::ListDir(dir.path()), (std::vector<std::string>{"a.dat", "a.txt"}));
 }
 
+TEST(BoxartOutput, AListingThatCannotAllGoOutIsStatusOne) {
+  TempDir dir("kvo-boxart-inputs");
+  const std::string txt = dir.path() + "/a.txt", dat = dir.path() + "/a.dat";
+  ASSERT_TRUE(kvo_test::WriteFile(txt, kGoodText));
+  ASSERT_EQ(RunBounded({"build", txt, dat}).status, 0);
+  kvo_test::RunResult r = kvo_test::RunForked(
+      [&] {
+        if (!freopen("/dev/full", "w", stdout)) return 9;
+        return run_boxart({"dump", dat});
+      },
+      20000);
+  EXPECT_EQ(r.status, 1) << kvo_test::Describe(r);
+  EXPECT_EQ(Said(r), "cannot write the listing: No space left on device\n");
+}
+
 TEST(BoxartInput, DumpReadsNoMoreThanTheReaderAndTellsWhatLiesBeyond) {
   TempDir dir("kvo-boxart-inputs");
   const std::string dat = dir.path() + "/big.dat";

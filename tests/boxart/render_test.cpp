@@ -59,4 +59,18 @@ TEST(BoxartRender, CountsOnlyTheSpritesItDrew) {
   EXPECT_NE(said.find(dat + ": 2 of 3 sprites have no frame and are not drawn\n"), std::string::npos) << said;
 }
 
+// A picture that does not all reach the disk is not "drawn into" it.
+TEST(BoxartRender, APictureThatCannotBeWrittenIsStatusOne) {
+  const kvo_test::TempDir dir("kvo-boxart-render");
+  const std::string txt = dir.path() + "/a.txt", dat = dir.path() + "/a.dat";
+  ASSERT_TRUE(kvo_test::WriteFile(txt, "frame red1.png\nsprite 40 30\n"));
+  ASSERT_EQ(run_boxart({"build", txt, dat}), 0);
+  kvo_test::StdoutCapture out;
+  kvo_test::StderrCapture err;
+  EXPECT_EQ(run_boxart({"render", dat, "/dev/full", "--atlas", KVO_RUN_DIR "/out.png"}), 1);
+  EXPECT_EQ(out.Take(), "");
+  const std::string said = err.Take();
+  EXPECT_NE(said.find("/dev/full: cannot be written (No space left on device)\n"), std::string::npos) << said;
+}
+
 }  // namespace

@@ -66,6 +66,15 @@ void load_frame_table(void) {
   kvo_frames = DEMO_TILESET_ROWS;
 }
 
+// The end of a listing on standard output: 0, or 1 when it did not all go out.
+int listed(void) {
+  if (fflush(stdout) != 0 || ferror(stdout)) {
+    kvo_say("cannot write the listing: %s", strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
 int cmd_dump(const char *path) {
   std::vector<unsigned char> data;
   uint64_t size = 0;
@@ -80,7 +89,7 @@ int cmd_dump(const char *path) {
     text += "# " + std::to_string(size - data.size()) + " bytes beyond the first " +
             std::to_string(BOXART_MAX_FILESIZE) + " are never read\n";
   fwrite(text.data(), 1, text.size(), stdout);
-  return 0;
+  return listed();
 }
 
 // The file is made beside OUT under a name of its own and renamed over OUT
@@ -231,22 +240,23 @@ int cmd_render(int argc, char **argv) {
   for (unsigned y = 0; y < h; y++)  // GL rows run bottom-up
     memcpy(&flipped[(size_t)y * w * 4], &pixels[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4);
   for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-  const unsigned err = lodepng_encode32_file(out, flipped.data(), w, h);
+  // Encoded here and written with every write checked: LodePNG's own file
+  // writer does not tell a full disk.
+  std::vector<unsigned char> png;
+  const unsigned err = lodepng::encode(png, flipped, w, h);
   if (err) {
     kvo_say("%s: %s", out, lodepng_error_text(err));
     return 1;
   }
-  // The renderer's own count: sprites without a frame are not among them.
-  printf("%s: %u sprites drawn into %s (%ux%u)\n", in, kvo_render_quads(), out, w, h);
-  return 0;
-}
-
-// The end of a listing on standard output: 0, or 1 when it did not all go out.
-int listed(void) {
-  if (fflush(stdout) != 0 || ferror(stdout)) {
-    kvo_say("cannot write the listing: %s", strerror(errno));
+  FILE *f = fopen(out, "wb");
+  const bool written = f != nullptr && fwrite(png.data(), 1, png.size(), f) == png.size();
+  const int e = errno;
+  if (f == nullptr || fclose(f) != 0 || !written) {
+    kvo_say("%s: cannot be written (%s)", out, strerror(written ? errno : e));
     return 1;
   }
+  // The renderer's own count: sprites without a frame are not among them.
+  printf("%s: %u sprites drawn into %s (%ux%u)\n", in, kvo_render_quads(), out, w, h);
   return 0;
 }
 
