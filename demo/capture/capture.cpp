@@ -4,11 +4,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <lodepng.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -74,16 +74,17 @@ static void write_png_frame(void) {
     capture_write_failed(path, e);
   }
   size_t done = 0;
-  while (done < size) {
+  int e = 0;
+  while (done < size && e == 0) {
     const ssize_t k = write(fd, png + done, size - done);
     if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) break;
-    done += (size_t)k;
+    if (k < 0) e = errno;
+    else if (k == 0) e = EIO;
+    else done += (size_t)k;
   }
-  const int e = done < size ? (errno ? errno : EIO) : 0;
   free(png);
-  if (close(fd) != 0 && done == size) capture_write_failed(path, errno);
-  if (done < size) capture_write_failed(path, e);
+  if (close(fd) != 0 && e == 0) e = errno;
+  if (e != 0) capture_write_failed(path, e);
 }
 
 // After the frame is drawn, before it is presented: keep the picture and

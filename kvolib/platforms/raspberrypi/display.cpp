@@ -67,6 +67,16 @@ void kvo_window_geometry(uint32_t dw, uint32_t dh) {
   egl_height = (int)dh - 2 * my;
 }
 
+bool kvo_window_fits_gl(int width, int height, const int viewport[2], int renderbuffer,
+                        int *most_width, int *most_height) {
+  int mw = viewport[0] > 0 ? viewport[0] : width, mh = viewport[1] > 0 ? viewport[1] : height;
+  if (renderbuffer > 0 && renderbuffer < mw) mw = renderbuffer;
+  if (renderbuffer > 0 && renderbuffer < mh) mh = renderbuffer;
+  *most_width = mw;
+  *most_height = mh;
+  return width <= mw && height <= mh;
+}
+
 // The window is bounded by KVO_MAX_SIDE already; a GL that draws into less
 // (the largest viewport, or renderbuffer where it has them) could neither
 // show nor read back all of it.
@@ -77,10 +87,9 @@ static void check_window_fits_gl(void) {
   const char *extensions = (const char *)glGetString(GL_EXTENSIONS);
   if (extensions && strstr(extensions, "GL_OES_framebuffer_object"))
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_OES, &side);
-  int most_w = dims[0] > 0 ? dims[0] : egl_width, most_h = dims[1] > 0 ? dims[1] : egl_height;
-  if (side > 0 && side < most_w) most_w = side;
-  if (side > 0 && side < most_h) most_h = side;
-  if (egl_width > most_w || egl_height > most_h)
+  const int viewport[2] = {dims[0], dims[1]};
+  int most_w = 0, most_h = 0;
+  if (!kvo_window_fits_gl(egl_width, egl_height, viewport, side, &most_w, &most_h))
     kvo_die(1, "a window of %dx%d is larger than this GL can draw (at most %dx%d); ask for less with KVO_WINDOWSIZE",
             egl_width, egl_height, most_w, most_h);
 }
