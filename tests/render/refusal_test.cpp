@@ -158,6 +158,13 @@ TEST_F(Refusal, FilesThatCannotBeReadSayWhy) {
   }
 }
 
+TEST_F(Refusal, ANegativeByteCountIsRefusedUnread) {
+  std::vector<unsigned char> png = TestPng(4, 4);
+  EXPECT_EQ(kvo_loadframeset(nullptr, png.data(), -1, nullptr, 0), 0);
+  EXPECT_STREQ(kvo_loadframeset_failure(), "a negative byte count (-1)");
+  ExpectNothingChanged("negative count");
+}
+
 TEST_F(Refusal, ASuccessClearsTheReason) {
   std::vector<unsigned char> png = HeaderOnlyPng(100000, 100000);
   EXPECT_EQ(kvo_loadframeset(nullptr, png.data(), (int32_t)png.size(), nullptr, 0), 0);

@@ -45,6 +45,10 @@ static long read_png_file(const char *filename, uint32_t side, unsigned char **b
 
 kvo_image_t *kvo_loadpng(const char *filename, const unsigned char *data, int32_t datasize) {
   failure[0] = '\0';
+  if (datasize < 0) {  // the caller's count is wrong; reading by it would overrun
+    snprintf(failure, sizeof failure, "a negative byte count (%d)", (int)datasize);
+    return nullptr;
+  }
   const uint32_t side = kvo_platform_max_texture_side();
   unsigned char *file = nullptr;
   size_t size = (size_t)(uint32_t)datasize;
