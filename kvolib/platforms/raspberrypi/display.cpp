@@ -90,7 +90,7 @@ static void check_window_fits_gl(void) {
   const int viewport[2] = {dims[0], dims[1]};
   int most_w = 0, most_h = 0;
   if (!kvo_window_fits_gl(egl_width, egl_height, viewport, side, &most_w, &most_h))
-    kvo_die(1, "a window of %dx%d is larger than this GL can draw (at most %dx%d); ask for less with KVO_WINDOWSIZE",
+    kvo_die(1, "a window of %dx%d is larger than this GL can draw (at most %dx%d); ask for less with KVO_WINDOWSIZE or KVO_MODE",
             egl_width, egl_height, most_w, most_h);
 }
 
