@@ -51,7 +51,9 @@ class RefusedInput : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedInput, IsAFailureWithItsReasonAndReturnsAtOnce) {
   TempDir dir("kvo-input");
   const std::string path = GetParam().make(dir.path());
-  if (std::string(GetParam().name) != "Empty") ASSERT_FALSE(path.empty());
+  if (std::string(GetParam().name) != "Empty") {
+    ASSERT_FALSE(path.empty());
+  }
   // In a child with a time bound, so that a hang fails the test.
   kvo_test::RunResult r = kvo_test::RunForked(
       [&] {
