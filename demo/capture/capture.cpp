@@ -3,6 +3,7 @@
 #include "capture.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <lodepng.h>
 #include <signal.h>
 #include <stdio.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "capture_failure.h"
 #include "capture_folder.h"
 #include "capture_path.h"
 #include "capture_settings.h"
@@ -52,26 +54,46 @@ static capture_frame_t current(void) {
   return f;
 }
 
+// Encoded in memory and written here: every write and the close are
+// checked, so that a full disk is never a frame of 0 bytes.
 static void write_png_frame(void) {
   char name[32];
   snprintf(name, sizeof name, "/frame-%06llu.png", (unsigned long long)frame);
-  std::string path = settings.dir + name;
-  unsigned err = lodepng_encode32_file(path.c_str(), pixels.data(), (unsigned)kvo_screen_width,
-                                       (unsigned)kvo_screen_height);
+  const std::string path = settings.dir + name;
+  unsigned char *png = nullptr;
+  size_t size = 0;
+  const unsigned err = lodepng_encode32(&png, &size, pixels.data(), (unsigned)kvo_screen_width,
+                                        (unsigned)kvo_screen_height);
   if (err) {
-    fputc('\n', stderr);  // ends the progress line
-    kvo_die(1, "capture: cannot write %s: %s", path.c_str(), lodepng_error_text(err));
+    free(png);
+    capture_failed("cannot write " + path + ": " + lodepng_error_text(err));
   }
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int e = errno;
+    free(png);
+    capture_write_failed(path, e);
+  }
+  size_t done = 0;
+  int e = 0;
+  while (done < size && e == 0) {
+    const ssize_t k = write(fd, png + done, size - done);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) e = errno;
+    else if (k == 0) e = EIO;
+    else done += (size_t)k;
+  }
+  free(png);
+  if (close(fd) != 0 && e == 0) e = errno;
+  if (e != 0) capture_write_failed(path, e);
 }
 
 // After the frame is drawn, before it is presented: keep the picture and
 // its line of the timeline.
 static void on_present(void) {
   pixels.resize((size_t)kvo_screen_width * (size_t)kvo_screen_height * 4);
-  if (kvo_platform_read_pixels(pixels.data()) != 0) {
-    fputc('\n', stderr);  // ends the progress line
-    kvo_die(1, "capture: cannot read frame %llu back from the window", (unsigned long long)frame);
-  }
+  if (kvo_platform_read_pixels(pixels.data()) != 0)
+    capture_failed("cannot read frame " + std::to_string(frame) + " back from the window");
   if (!capture_video_frame(pixels, kvo_screen_width, kvo_screen_height, frame)) write_png_frame();
   capture_timeline_line(frame, frame_ms(frame), kvo_tics, current(),
                         kvo_render_quads());
@@ -95,16 +117,22 @@ static int on_frame_end(void) {
 // Removes every file of a recording that never made its first frame (the
 // window could not be opened, a setting was refused, a stop came first).
 static void discard(void) {
+  capture_video_abandon();
   capture_timeline_discard();
   capture_wav_discard();
   capture_remove_made_folders();
 }
 
+// At the program's exit: every file closed and checked, the film made,
+// and only then the summary. A recording that failed has said so and ends
+// without one.
 static void finish(void) {
   if (!active) return;
   active = false;
+  if (capture_has_failed()) return;
+  capture_set_finishing(true);
   const uint64_t frames = frame - 1;
-  if (frames == 0) {
+  if (frames == 0) {  // the show never started: nothing was recorded
     discard();
     return;
   }
@@ -114,17 +142,8 @@ static void finish(void) {
     fprintf(stderr, "\rcapture: stopped by SIG%s after %llu frames; finishing %s/demo.mp4\n",
             sigabbrev_np(stop_signal), (unsigned long long)frames, settings.dir.c_str());
   }
-  bool ok = true;
-  if (!capture_timeline_close()) {
-    fputc('\n', stderr);  // ends the progress line
-    kvo_say("capture: cannot write %s/timeline.tsv: %s", settings.dir.c_str(), strerror(errno));
-    ok = false;
-  }
-  if (!capture_wav_finish()) {
-    fputc('\n', stderr);  // ends the progress line
-    kvo_say("capture: cannot write %s/music.wav: %s", settings.dir.c_str(), strerror(errno));
-    ok = false;
-  }
+  capture_timeline_close();
+  capture_wav_finish();
   std::string outputs, video;
   if (capture_video_finish(&video)) {
     if (!video.empty()) outputs = video + ", ";
@@ -132,7 +151,6 @@ static void finish(void) {
     outputs = settings.dir + "/frame-000001.png .. frame-" +
               std::to_string(1000000 + frames).substr(1) + ".png, ";
   }
-  if (!ok) _exit(1);  // an exit handler: the status cannot be returned any more
   capture_summary(frames, settings.fps, outputs, settings.dir, stop_signal);
 }
 

@@ -20,8 +20,9 @@ void capture_timeline_begin(void);
 // drawn and grey.
 void capture_timeline_line(uint64_t frame, uint64_t ms, int tics, const capture_frame_t &f,
                            unsigned sprites);
-// Closes the file; false, with errno set, when any write to it failed.
-bool capture_timeline_close(void);
+// Closes the file; a write that failed fails the recording
+// (capture_failure.h).
+void capture_timeline_close(void);
 
 // Over the last one, every 15th frame and whenever the scene changes:
 // "capture: position 3 row 12  0:25.6 of 3:04.3  4.2x real time  0:16 left  jojo"
