@@ -29,12 +29,14 @@ int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
     return 0;
   }
 
-  kvo_image_t *image = kvo_loadpng(pngfilename, pngdata, pngsize);
-  if (image == nullptr) return 0;
+  // The decoder's pixels go to GL as they are: no second copy of the picture.
+  uint32_t width = 0, height = 0;
+  unsigned char *pixels = kvo_platform_decodepng(pngfilename, pngdata, pngsize, &width, &height);
+  if (pixels == nullptr) return 0;
 
   int f = kvo_frameset_create();
   if (f < 0) {  // cannot happen after the check above (frameset slots are never freed)
-    free(image);
+    free(pixels);
     return 0;
   }
   kvo_frameset_t *fs = &kvo_frameset[f];
@@ -42,12 +44,12 @@ int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
   glGenTextures(1, &tex);
   fs->textureid = tex;
   glBindTexture(GL_TEXTURE_2D, tex);
-  fs->size = image->width;
+  fs->size = width;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)image->width, (GLsizei)image->height, 0,
-               GL_RGBA, GL_UNSIGNED_BYTE, image->data);
-  free(image);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)width, (GLsizei)height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, pixels);
+  free(pixels);
 
   if (frames > 0) {
     memcpy(&kvo_frame[kvo_frames], framesetdata, (size_t)frames * sizeof(kvo_frame_t));

@@ -16,6 +16,10 @@ void kvo_platform_fatal(const char *title, const char *text);
 // ---- PNG decoding (loadpng.cpp) ----
 struct kvo_image_t *kvo_loadpng(const char *filename, const unsigned char *data,
                                 int32_t datasize);
+// The same decode without the kvo_image_t copy: the decoder's own block of
+// width x height RGBA pixels (free()), or null after one message.
+unsigned char *kvo_platform_decodepng(const char *filename, const unsigned char *data,
+                                      int32_t datasize, uint32_t *width, uint32_t *height);
 
 // ---- tic clock (ticclock.cpp) ----
 extern int kvo_ticsize;
