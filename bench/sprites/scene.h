@@ -36,6 +36,7 @@ struct Options {
   uint32_t n = 5000;
   bool tiny = true;
   bool rotated = false;
+  bool inside = false;   // every sprite wholly on the screen (none for the clipper)
   double seconds = 1.0;  // measured time per run
   int warmup = 20;       // frames before the measurement (the first builds llvmpipe's shaders)
   int frames = 0;        // > 0: exactly that many measured frames instead of `seconds`
@@ -47,7 +48,7 @@ struct Options {
 
 inline void Usage(const char *program) {
   fprintf(stderr,
-          "usage: %s [--n N] [--tiny|--real] [--rotated] [--seconds S | --frames F] [--warmup W]\n"
+          "usage: %s [--n N] [--tiny|--real] [--rotated] [--inside] [--seconds S | --frames F] [--warmup W]\n"
           "          [--dump FILE] [--renderer opengl|opengles2|software] [--path default|indexed]\n",
           program);
 }
@@ -59,6 +60,7 @@ inline bool Parse(int argc, char **argv, Options *o) {
     if (!strcmp(a, "--tiny")) o->tiny = true;
     else if (!strcmp(a, "--real")) o->tiny = false;
     else if (!strcmp(a, "--rotated")) o->rotated = true;
+    else if (!strcmp(a, "--inside")) o->inside = true;
     else if (v && !strcmp(a, "--n")) o->n = (uint32_t)atoi(v), i++;
     else if (v && !strcmp(a, "--seconds")) o->seconds = atof(v), i++;
     else if (v && !strcmp(a, "--frames")) o->frames = atoi(v), i++;
@@ -81,18 +83,20 @@ inline bool Parse(int argc, char **argv, Options *o) {
 
 // Sprite i at frame t: its atlas row, where its source image's top-left
 // lands, and its angle (0 when unrotated; never 0 when rotated, fixed per
-// sprite so that angles are unchanged from frame to frame).
+// sprite so that angles are unchanged from frame to frame). Sprites move
+// across the screen's edges, unless `inside`: then tiny sprites stay 8
+// pixels clear of them.
 struct Placement {
   uint32_t row;
   int x, y;
   float rotation;
 };
 
-inline Placement Place(uint32_t i, int t, bool tiny, bool rotated) {
+inline Placement Place(uint32_t i, int t, bool tiny, bool rotated, bool inside) {
   Placement p;
   p.row = i % DEMO_TILESET_ROWS;
-  const int margin = tiny ? 8 : 120;
-  const int spanx = kWidth + margin, spany = kHeight + margin;
+  const int margin = inside ? -8 : tiny ? 8 : 120;
+  const int spanx = kWidth + margin * (inside ? 2 : 1), spany = kHeight + margin * (inside ? 2 : 1);
   const int vx = 1 + (int)(i % 5), vy = 1 + (int)((i / 5) % 3);
   p.x = (int)((i * 37u + (uint32_t)(t * vx)) % (uint32_t)spanx) - margin;
   p.y = (int)((i * 91u + (uint32_t)(t * vy)) % (uint32_t)spany) - margin;

@@ -28,7 +28,7 @@ void OnPresent() {
 
 void Frame(int t) {
   for (uint32_t i = 0; i < options.n; i++) {
-    const sprites::Placement p = sprites::Place(i, t, options.tiny, options.rotated);
+    const sprites::Placement p = sprites::Place(i, t, options.tiny, options.rotated, options.inside);
     kvo_sprite_t *s = &kvo_sprite[i];
     s->x1 = p.x;
     s->y1 = p.y;

@@ -28,7 +28,7 @@ void Frame(int t) {
   SDL_SetRenderDrawColor(renderer, sprites::kGrey, sprites::kGrey, sprites::kGrey, 255);
   SDL_RenderClear(renderer);
   for (uint32_t i = 0; i < options.n; i++) {
-    const sprites::Placement p = sprites::Place(i, t, options.tiny, options.rotated);
+    const sprites::Placement p = sprites::Place(i, t, options.tiny, options.rotated, options.inside);
     const sprites::Rect f = sprites::FrameRect(p.row, options.tiny);
     if (p.rotation == 0.0f) {
       const SDL_Rect src = {(int)f.x1, (int)f.y1, (int)f.width, (int)f.height};

@@ -27,15 +27,17 @@ struct Program {
 
 struct Case {
   int n;
-  bool tiny, rotated;
+  bool tiny, rotated, inside;
   std::string Label() const {
-    return std::to_string(n) + (tiny ? " × 4 px" : " × real sizes") + (rotated ? ", rotated" : "");
+    return std::to_string(n) + (tiny ? " × 4 px" : " × real sizes") + (rotated ? ", rotated" : "") +
+           (inside ? ", none on an edge" : "");
   }
   std::string Args() const {
-    return " --n " + std::to_string(n) + (tiny ? " --tiny" : " --real") + (rotated ? " --rotated" : "");
+    return " --n " + std::to_string(n) + (tiny ? " --tiny" : " --real") + (rotated ? " --rotated" : "") +
+           (inside ? " --inside" : "");
   }
   std::string File() const {
-    return std::to_string(n) + (tiny ? "-tiny" : "-real") + (rotated ? "-rot" : "");
+    return std::to_string(n) + (tiny ? "-tiny" : "-real") + (rotated ? "-rot" : "") + (inside ? "-inside" : "");
   }
 };
 
@@ -97,7 +99,10 @@ int main(int argc, char **argv) {
   std::vector<Case> cases;
   for (bool tiny : {true, false})
     for (int n : {1000, 5000})
-      for (bool rotated : {false, true}) cases.push_back({n, tiny, rotated});
+      for (bool rotated : {false, true}) cases.push_back({n, tiny, rotated, false});
+  // The same tiny sprites, but none crossing an edge of the screen: what
+  // the driver's clipping of the others costs.
+  cases.push_back({5000, true, false, true});
 
   char tmpl[] = "/tmp/sprites-bench-XXXXXX";
   if (!mkdtemp(tmpl)) {
