@@ -14,6 +14,7 @@
 
 int kvo_render_path = KVO_RENDER_TRIANGLES;
 void kvo_render_indexed_to_screen(void);  // render_indexed.cpp
+void kvo_render_indexed_warm(void);       // render_indexed.cpp
 
 static float vertex[KVO_MAX_SPRITES * 18];
 static float texel[KVO_MAX_SPRITES * 12];
@@ -85,4 +86,29 @@ void kvo_render_to_screen(void) {
   glDisableClientState(GL_COLOR_ARRAY);
   glDrawArrays(GL_TRIANGLES, 0, (GLsizei)(vertexes / 3));
   kvo_platform_swapbuffers();
+}
+
+// One draw of a quad with no area (all corners at the origin) in the state
+// of a frame: the driver builds the shaders of that state now (llvmpipe:
+// ~15 ms at the first draw that has vertices) rather than in the first frame
+// that shows sprites. It draws no pixel and leaves the buffers alone.
+void kvo_render_warm(void) {
+  if (kvo_render_path == KVO_RENDER_INDEXED) {
+    kvo_render_indexed_warm();
+    return;
+  }
+  static const float nowhere[18] = {0};
+  static const float nothing[12] = {0};
+  glBindTexture(GL_TEXTURE_2D, kvo_render_frameset()->textureid);
+  if (kvo_alphamode != 0) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, kvo_alphamode == 1234 ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA);
+  }
+  glEnable(GL_TEXTURE_2D);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, nowhere);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, 0, nothing);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
 }

@@ -52,24 +52,34 @@ static void make_index_buffer(void) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
 }
 
-void kvo_render_indexed_to_screen(void) {
-  const kvo_frameset_t *fs = kvo_render_frameset();
-  glBindTexture(GL_TEXTURE_2D, fs->textureid);
+// The state of a frame, and the draw of `quads` quads from `p` and `t`.
+static void draw(const float *p, const float *t, uint32_t quads) {
+  glBindTexture(GL_TEXTURE_2D, kvo_render_frameset()->textureid);
   if (kvo_alphamode != 0) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, kvo_alphamode == 1234 ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA);
   }
   glEnable(GL_TEXTURE_2D);
-  kvo_render_build_indexed();
   if (index_buffer == 0) make_index_buffer();
   // Client-side vertex arrays: no array buffer may be bound while they are set.
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer);
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(2, GL_FLOAT, 0, xy);
+  glVertexPointer(2, GL_FLOAT, 0, p);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glTexCoordPointer(2, GL_FLOAT, 0, uv);
+  glTexCoordPointer(2, GL_FLOAT, 0, t);
   glDisableClientState(GL_COLOR_ARRAY);
-  glDrawElements(GL_TRIANGLES, (GLsizei)(indexed_quads * 6), GL_UNSIGNED_SHORT, nullptr);
+  glDrawElements(GL_TRIANGLES, (GLsizei)(quads * 6), GL_UNSIGNED_SHORT, nullptr);
+}
+
+void kvo_render_indexed_to_screen(void) {
+  kvo_render_build_indexed();
+  draw(xy, uv, indexed_quads);
   kvo_platform_swapbuffers();
+}
+
+// kvo_render_warm on this path: one quad with no area, corners at the origin.
+void kvo_render_indexed_warm(void) {
+  static const float nowhere[8] = {0};
+  draw(nowhere, nowhere, 1);
 }

@@ -57,6 +57,7 @@ int kvo_platform_main(void) {
     return 2;
   }
   kvo_application_init();
+  kvo_render_warm();  // the driver's shaders built now, not in the first scene with sprites
   kvo_platform_ticready(1);
   for (long frames = 0;;) {
     kvo_platform_frame();
