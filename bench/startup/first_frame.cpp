@@ -6,7 +6,8 @@
 //       the atlas loaded, kvo_render_warm (unless --no-warm), a frame with
 //       no sprites, then two frames with sprites: prints the milliseconds of
 //       each sprite frame (wall clock, with glFinish), to show whether the
-//       first one pays for building llvmpipe's shaders.
+//       first one pays for building llvmpipe's shaders (in a 640 x 360
+//       window, so that filling a large one does not hide it).
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
@@ -43,6 +44,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   setenv("KVO_VIDEO", "headless", 1);
+  if (sprite_frame) setenv("KVO_DISPLAYSIZE", "640x360", 1);  // the frames' own cost, not the fill of a big window
   kvo_fixed_width = 640;
   kvo_fixed_height = 360;
   kvo_alphamode = 1;

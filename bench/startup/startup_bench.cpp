@@ -5,12 +5,13 @@
 //    (startup_first_frame --egl-only), the floor under it;
 //  - the first frame with sprites after start-up, with and without
 //    kvo_render_warm (startup_first_frame --sprite-frame).
-//   startup_bench [--runs N]
+//   startup_bench [--runs N] [--demo PATH]   (PATH: another build's kvodemo)
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -36,8 +37,9 @@ double Median(std::vector<double> v) {
 }
 
 // Wall milliseconds from spawning `argv` in `dir` to its exit; -1 when it
-// could not start or failed. Its output goes to `out` (a file) when given.
-double TimedRun(const std::vector<std::string> &args, const char *dir, const char *out) {
+// could not start or failed. Its output goes to `out` (a file) when given;
+// its CPU milliseconds (user and system, all its threads) to *cpu_ms.
+double TimedRun(const std::vector<std::string> &args, const char *dir, const char *out, double *cpu_ms = nullptr) {
   std::vector<char *> argv;
   for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
@@ -55,8 +57,12 @@ double TimedRun(const std::vector<std::string> &args, const char *dir, const cha
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) return -1;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
+  struct rusage usage;
+  if (wait4(pid, &status, 0, &usage) != pid) return -1;
   const double ms = NowMs() - t0;
+  if (cpu_ms)
+    *cpu_ms = (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+              (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
@@ -64,10 +70,22 @@ double TimedRun(const std::vector<std::string> &args, const char *dir, const cha
 
 int main(int argc, char **argv) {
   int runs = 10;
-  if (argc == 3 && !strcmp(argv[1], "--runs")) runs = atoi(argv[2]);
-  else if (argc != 1) {
-    fprintf(stderr, "usage: %s [--runs N]\n", argv[0]);
-    return 2;
+  std::string demo = KVO_DEMO;
+  for (int i = 1; i < argc; i++) {
+    if (i + 1 < argc && !strcmp(argv[i], "--runs")) runs = atoi(argv[++i]);
+    else if (i + 1 < argc && !strcmp(argv[i], "--demo")) {
+      char *full = realpath(argv[++i], nullptr);  // it is started in the assets' folder
+      if (!full) {
+        fprintf(stderr, "startup_bench: no program %s\n", argv[i]);
+        return 2;
+      }
+      demo = full;
+      free(full);
+    }
+    else {
+      fprintf(stderr, "usage: %s [--runs N] [--demo PATH]\n", argv[0]);
+      return 2;
+    }
   }
   if (runs < 1) {
     fprintf(stderr, "startup_bench: --runs must be at least 1\n");
@@ -76,18 +94,21 @@ int main(int argc, char **argv) {
   setenv("KVO_VIDEO", "headless", 1);
   setenv("KVO_FRAMES", "1", 1);
   unsetenv("KVO_CAPTURE");
-  const std::string demo = KVO_DEMO, first_frame = STARTUP_FIRST_FRAME;
-  std::vector<double> demo_ms, egl_ms, warm_first, cold_first, warm_second;
+  const std::string first_frame = STARTUP_FIRST_FRAME;
+  std::vector<double> demo_ms, egl_ms, demo_cpu, egl_cpu, warm_first, cold_first, warm_second;
   const std::string out = "/tmp/startup_bench_out.txt";
   for (int r = 0; r < runs; r++) {  // the programs take turns
-    const double d = TimedRun({demo}, KVO_RUN_DIR, nullptr);
-    const double e = TimedRun({first_frame, "--egl-only"}, nullptr, nullptr);
+    double dc = 0, ec = 0;
+    const double d = TimedRun({demo}, KVO_RUN_DIR, nullptr, &dc);
+    const double e = TimedRun({first_frame, "--egl-only"}, nullptr, nullptr, &ec);
     if (d < 0 || e < 0) {
       fprintf(stderr, "startup_bench: %s failed\n", d < 0 ? demo.c_str() : first_frame.c_str());
       return 1;
     }
     demo_ms.push_back(d);
     egl_ms.push_back(e);
+    demo_cpu.push_back(dc);
+    egl_cpu.push_back(ec);
     for (bool warm : {true, false}) {
       std::vector<std::string> args = {first_frame, "--sprite-frame"};
       if (!warm) args.push_back("--no-warm");
@@ -108,8 +129,11 @@ int main(int argc, char **argv) {
   const char *threads = getenv("LP_NUM_THREADS");
   printf("Start-up, headless, medians of %d runs (%ld cores, LP_NUM_THREADS=%s)\n", runs,
          sysconf(_SC_NPROCESSORS_ONLN), threads ? threads : "unset");
-  printf("  kvodemo to its first frame (KVO_FRAMES=1, start to exit): %.1f ms\n", Median(demo_ms));
-  printf("  window, GL context and one swap only:                   %.1f ms\n", Median(egl_ms));
+  printf("  %s\n", demo.c_str());
+  printf("  kvodemo to its first frame (KVO_FRAMES=1, start to exit): %.1f ms wall, %.1f ms CPU\n", Median(demo_ms),
+         Median(demo_cpu));
+  printf("  window, GL context and one swap only:                   %.1f ms wall, %.1f ms CPU\n", Median(egl_ms),
+         Median(egl_cpu));
   printf("  first frame with sprites, shaders warmed at start-up:    %.2f ms\n", Median(warm_first));
   printf("  first frame with sprites, not warmed:                    %.2f ms\n", Median(cold_first));
   printf("  the next frame with the same sprites:                    %.2f ms\n", Median(warm_second));
