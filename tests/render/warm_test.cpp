@@ -1,8 +1,6 @@
 // kvo_render_warm, the start-up draw that has llvmpipe build its shaders:
 // on either path it changes no pixel, no buffer and no count, and raises no
 // GL error, also before any atlas is loaded.
-#include <string.h>
-
 #include <vector>
 
 #include <GLES/gl.h>
@@ -49,8 +47,8 @@ TEST_P(Warm, ChangesNoPixelBufferOrCount) {
   EXPECT_EQ(Window(), before);
   EXPECT_EQ(kvo_render_quads(), quads);
   EXPECT_EQ(kvo_render_vertexes(), vertexes);
-  EXPECT_EQ(0, memcmp(v.data(), kvo_render_vertex_buffer(), v.size() * sizeof(float)));
-  EXPECT_EQ(0, memcmp(xy.data(), kvo_render_indexed_xy(), xy.size() * sizeof(float)));
+  EXPECT_EQ(v, std::vector<float>(kvo_render_vertex_buffer(), kvo_render_vertex_buffer() + vertexes));
+  EXPECT_EQ(xy, std::vector<float>(kvo_render_indexed_xy(), kvo_render_indexed_xy() + quads * 8));
   EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
   // The next frame is the same picture.
   kvo_clear(60, 60, 60, 255);
