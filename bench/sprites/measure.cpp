@@ -12,7 +12,8 @@ static double Seconds(clockid_t clock) {
 }
 
 extern "C" __attribute__((noinline)) Result sprites_measured_frames(FrameFn frame, int first, const Options &o) {
-  const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+  const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(CLOCK_THREAD_CPUTIME_ID),
+               all0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
   int n = 0;
   double wall = wall0;
   for (;;) {
@@ -25,8 +26,8 @@ extern "C" __attribute__((noinline)) Result sprites_measured_frames(FrameFn fram
     }
   }
   wall = Seconds(CLOCK_MONOTONIC);
-  const double cpu = Seconds(CLOCK_THREAD_CPUTIME_ID);
-  return {n / (wall - wall0), (cpu - cpu0) * 1000.0 / n, n};
+  const double cpu = Seconds(CLOCK_THREAD_CPUTIME_ID), all = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+  return {n / (wall - wall0), (cpu - cpu0) * 1000.0 / n, (all - all0) * 1000.0 / n, n};
 }
 
 Result Run(FrameFn frame, const Options &o) {
@@ -57,7 +58,8 @@ bool WriteRgba(const char *path, const unsigned char *rgba, int w, int h) {
 }
 
 void Print(const Result &r) {
-  printf("fps=%.2f thread_ms=%.4f frames=%d\n", r.fps, r.thread_ms_per_frame, r.frames);
+  printf("fps=%.2f thread_ms=%.4f process_ms=%.4f frames=%d\n", r.fps, r.thread_ms_per_frame, r.process_ms_per_frame,
+         r.frames);
 }
 
 }  // namespace sprites

@@ -1,6 +1,7 @@
 // The benchmark's frame loop, the same for every program: warm-up frames,
 // then frames until the time (or the count) is up; frames/s on the wall
-// clock and the calling thread's CPU per frame. Each frame ends with one
+// clock, the calling thread's CPU per frame and the whole process's (which
+// a busy machine disturbs less than the frames/s). Each frame ends with one
 // glFinish (in the program's frame function), so llvmpipe's work is counted.
 #ifndef BENCH_SPRITES_MEASURE_H
 #define BENCH_SPRITES_MEASURE_H
@@ -13,6 +14,7 @@ typedef void (*FrameFn)(int t);
 
 struct Result {
   double fps, thread_ms_per_frame;
+  double process_ms_per_frame;  // CPU of all the process's threads (llvmpipe's too)
   int frames;
 };
 

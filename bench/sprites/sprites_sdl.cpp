@@ -72,6 +72,9 @@ int main(int argc, char **argv) {
     fprintf(stderr, "sprites_sdl: SDL_Init: %s\n", SDL_GetError());
     return 1;
   }
+  // The same framebuffer as kvolib's window (8 bits of alpha), so that both
+  // blend into the same pixel format.
+  if (gl && !getenv("SPRITES_SDL_DEFAULT_ALPHA")) SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
   SDL_Window *window = SDL_CreateWindow("sprites", 0, 0, sprites::kWidth, sprites::kHeight, gl ? SDL_WINDOW_OPENGL : 0);
   if (!window) {
     fprintf(stderr, "sprites_sdl: SDL_CreateWindow: %s\n", SDL_GetError());

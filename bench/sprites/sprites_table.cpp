@@ -42,7 +42,7 @@ struct Case {
 };
 
 struct Sample {
-  double fps, ms;
+  double fps, ms, all_ms;
 };
 
 // Runs a shell command; its standard output, or false when it failed.
@@ -127,8 +127,9 @@ int main(int argc, char **argv) {
         std::string cmd = p.command + c.Args() + " --seconds " + std::to_string(seconds);
         if (r == 0) cmd += " --dump " + Quote(tmp + "/" + c.File() + "-" + std::to_string(&p - &programs[0]) + ".rgba");
         std::string out;
-        Sample s{0, 0};
-        if (!Capture(cmd, &out) || sscanf(out.c_str(), "fps=%lf thread_ms=%lf", &s.fps, &s.ms) != 2) {
+        Sample s{0, 0, 0};
+        if (!Capture(cmd, &out) ||
+            sscanf(out.c_str(), "fps=%lf thread_ms=%lf process_ms=%lf", &s.fps, &s.ms, &s.all_ms) != 3) {
           fprintf(stderr, "sprites_table: failed: %s\n%s", cmd.c_str(), out.c_str());
           failed = true;
           continue;
@@ -139,9 +140,9 @@ int main(int argc, char **argv) {
     fprintf(stderr, "sprites_table: round %d of %d done\n", r + 1, rounds);
   }
 
-  auto median_of = [&](const Case &c, const char *program, bool fps) {
+  auto median_of = [&](const Case &c, const char *program, double Sample::*field) {
     std::vector<double> v;
-    for (const Sample &s : samples[c.Label()][program]) v.push_back(fps ? s.fps : s.ms);
+    for (const Sample &s : samples[c.Label()][program]) v.push_back(s.*field);
     return Median(v);
   };
   // The median over rounds of the ratio of a's frames/s to the best of bs'.
@@ -159,14 +160,16 @@ int main(int argc, char **argv) {
     return Median(v);
   };
 
-  printf("Frames/s / thread CPU ms per frame (medians)\n\n| sprites |");
+  printf("Frames/s / CPU ms per frame of the calling thread / CPU ms per frame of all threads (medians)\n\n| sprites |");
   for (const Program &p : programs) printf(" %s |", p.name);
   printf(" kvolib / best SDL GL | indexed / kvolib | indexed / SDL software |\n|---|");
   for (size_t k = 0; k < programs.size() + 3; k++) printf("---|");
   printf("\n");
   for (const Case &c : cases) {
     printf("| %s |", c.Label().c_str());
-    for (const Program &p : programs) printf(" %.0f / %.2f |", median_of(c, p.name, true), median_of(c, p.name, false));
+    for (const Program &p : programs)
+      printf(" %.0f / %.2f / %.2f |", median_of(c, p.name, &Sample::fps), median_of(c, p.name, &Sample::ms),
+             median_of(c, p.name, &Sample::all_ms));
     printf(" %.2f | %.2f | %.2f |\n", ratio_of(c, "kvolib", {"SDL opengl", "SDL opengles2"}),
            ratio_of(c, "kvolib indexed", {"kvolib"}), ratio_of(c, "kvolib indexed", {"SDL software"}));
   }
