@@ -65,6 +65,7 @@ int kvo_runtime_main(void) {
   kvo_stop_signals_at_exit();
   if (kvo_application_title) kvo_platform_set_title(kvo_application_title);
   kvo_application_init();
+  kvo_render_warm();  // the driver's shaders built now, not in the first scene with sprites
   if (!pacing_allowed || kvo_platform_paced_by_display()) pacer.hz = 0;
   kvo_stop_signals_catch();
   kvo_platform_ticready(1);
