@@ -75,7 +75,10 @@ TEST(KmsFlipWait, AnAnsweredFlipSaysNothing) {
 
 TEST(KmsFlipWait, AScreenThatGoesIsSaidOnceAndWaitedForUntilItComesBack) {
   fake_screen s;
-  after_ms(250, [&s] { s.flip(); });  // six times the patience
+  s.w.say = [&s](const std::string &line) {  // back 200 ms after it was said to be gone
+    s.said.push_back(line);
+    if (s.said.size() == 1) after_ms(200, [&s] { s.flip(); });
+  };
   EXPECT_EQ(kms_wait_for_flip(s.w, &s.pending), KMS_FLIP_ANSWERED);
   EXPECT_EQ(s.pending, 0);
   ASSERT_EQ(s.said.size(), 2u);
@@ -94,6 +97,7 @@ TEST(KmsFlipWait, OtherEventsBeforeTheFlipDoNotEndTheWait) {
     s.handled++;
   };
   EXPECT_EQ(write(s.events[1], "v", 1), 1);
+  s.w.patience_ms = 5000;  // the flip comes long before: no line, however loaded the machine
   after_ms(20, [&s] { s.flip(); });
   EXPECT_EQ(kms_wait_for_flip(s.w, &s.pending), KMS_FLIP_ANSWERED);
   EXPECT_EQ(s.handled, 2);
@@ -121,7 +125,11 @@ TEST(KmsFlipWait, AStopEndsTheWaitForAScreenThatHasGone) {
   sigemptyset(&sa.sa_mask);
   ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
   const pthread_t waiting = pthread_self();
-  after_ms(100, [waiting] { pthread_kill(waiting, SIGUSR1); });
+  // Once the screen has been said to be gone, however late that is.
+  s.w.say = [&s, waiting](const std::string &line) {
+    s.said.push_back(line);
+    after_ms(20, [waiting] { pthread_kill(waiting, SIGUSR1); });
+  };
   EXPECT_EQ(kms_wait_for_flip(s.w, &s.pending), KMS_FLIP_QUIT);
   EXPECT_EQ(s.pending, 1);
   EXPECT_EQ(s.said.size(), 1u);  // the screen had gone after 40 ms
@@ -131,8 +139,13 @@ TEST(KmsFlipWait, AStopEndsTheWaitForAScreenThatHasGone) {
 TEST(KmsFlipWait, OtherKeysAndAClosedKeyboardKeepWaiting) {
   fake_screen s;
   s.key("q");
-  after_ms(100, [&s] { s.close_fd(&s.keys[1]); });
-  after_ms(200, [&s] { s.flip(); });
+  // Once the screen has been said to be gone, however late that is.
+  s.w.say = [&s](const std::string &line) {
+    s.said.push_back(line);
+    if (s.said.size() > 1) return;
+    after_ms(60, [&s] { s.close_fd(&s.keys[1]); });
+    after_ms(160, [&s] { s.flip(); });
+  };
   EXPECT_EQ(kms_wait_for_flip(s.w, &s.pending), KMS_FLIP_ANSWERED);
   EXPECT_EQ(s.said.size(), 2u);
 }
@@ -140,7 +153,10 @@ TEST(KmsFlipWait, OtherKeysAndAClosedKeyboardKeepWaiting) {
 TEST(KmsFlipWait, WithoutAKeyboard) {
   fake_screen s;
   s.w.key_fd = -1;
-  after_ms(100, [&s] { s.flip(); });
+  s.w.say = [&s](const std::string &line) {
+    s.said.push_back(line);
+    if (s.said.size() == 1) after_ms(60, [&s] { s.flip(); });
+  };
   EXPECT_EQ(kms_wait_for_flip(s.w, &s.pending), KMS_FLIP_ANSWERED);
   EXPECT_EQ(s.said.size(), 2u);
 }
