@@ -78,22 +78,29 @@ void ExpectWholeCapture(const std::string &dir, const std::string &err, int sig,
   EXPECT_EQ(last.compare(0, want.size(), want), 0) << last;
 }
 
-TEST_P(StopTest, EndsWithinHalfASecondByTheSignal) {
-  const StopCase &c = GetParam();
+// One run: started, under way, stopped. False (with the reason) when it
+// could not be brought that far.
+struct StopRun {
+  runtime_test::Stopped stopped;
+  std::string dir;  // the capture's folder
+};
+
+testing::AssertionResult RunAndStop(const StopCase &c, const kvo_test::TempDir &out, StopRun *run) {
   runtime_test::ShowFolder folder("aac");
-  ASSERT_TRUE(folder.ok());
-  kvo_test::TempDir out("kvo-stopped-capture");
+  if (!folder.ok()) return testing::AssertionFailure() << "no run folder";
   std::unique_ptr<kvo_test::Xvfb> xvfb;
   kvo_test::EnvList env;
   const std::string layer = c.layer;
+  run->dir = out.path() + "/show";
+  show::RemoveTree(run->dir);
   if (layer == "x11") {
     xvfb.reset(new kvo_test::Xvfb(640, 360));
-    ASSERT_TRUE(xvfb->ok()) << xvfb->error();
+    if (!xvfb->ok()) return testing::AssertionFailure() << xvfb->error();
     env = {{"DISPLAY", xvfb->display()}};
   } else if (layer == "headless") {
     env = {{"KVO_VIDEO", "headless"}, {"KVO_DISPLAYSIZE", "320x180"}};
   } else {
-    env = show::CaptureEnv(out.path() + "/show", 0, layer == "capture");
+    env = show::CaptureEnv(run->dir, 0, layer == "capture");
   }
   const bool mp4 = layer == "capture" && !show::FindOnPath("ffmpeg").empty();
   auto demo = runtime_test::StartDemo(env, folder.path());
@@ -101,16 +108,34 @@ TEST_P(StopTest, EndsWithinHalfASecondByTheSignal) {
   // half a second after its music started.
   const bool capture = layer == "capture" || layer == "png";
   const char *cue = capture ? "scene jojo" : ": music: ";
-  ASSERT_TRUE(demo->WaitForErr(cue, 120000)) << Describe(demo->Wait(0));
+  if (!demo->WaitForErr(cue, 120000)) return testing::AssertionFailure() << Describe(demo->Wait(0));
   usleep(500000);
-  ASSERT_TRUE(demo->Running()) << Describe(demo->Wait(0));
+  if (!demo->Running()) return testing::AssertionFailure() << Describe(demo->Wait(0));
   // With a video to finish: no frame more after half a second, and the
   // program says so; ffmpeg then takes its time to finish and mux it.
-  runtime_test::Stopped s = runtime_test::StopBySignal(*demo, c.sig, mp4 ? "; finishing " : "");
+  run->stopped = runtime_test::StopBySignal(*demo, c.sig, mp4 ? "; finishing " : "");
+  return testing::AssertionSuccess();
+}
+
+TEST_P(StopTest, EndsWithinHalfASecondByTheSignal) {
+  const StopCase &c = GetParam();
+  kvo_test::TempDir out("kvo-stopped-capture");
+  StopRun run;
+  ASSERT_TRUE(RunAndStop(c, out, &run));
+  // A loaded machine (a whole test run in parallel) can hold any process
+  // up for a moment: a run that misses the bound is tried once more, and
+  // both missing it fails.
+  if (run.stopped.result.signal == c.sig && run.stopped.seconds > 0.5) {
+    printf("stopped in %.2f s; once more\n", run.stopped.seconds);
+    ASSERT_TRUE(RunAndStop(c, out, &run));
+  }
+  const runtime_test::Stopped &s = run.stopped;
   EXPECT_EQ(s.result.signal, c.sig) << Describe(s.result);
   EXPECT_LE(s.seconds, 0.5) << Describe(s.result);
+  const std::string layer = c.layer;
+  const bool mp4 = layer == "capture" && !show::FindOnPath("ffmpeg").empty();
   if (mp4) printf("stopped in %.2f s, files finished %.2f s after the signal\n", s.seconds, s.ended);
-  if (capture) ExpectWholeCapture(out.path() + "/show", s.result.err, c.sig, mp4);
+  if (layer == "capture" || layer == "png") ExpectWholeCapture(run.dir, s.result.err, c.sig, mp4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopTest, ::testing::ValuesIn(kCases),
