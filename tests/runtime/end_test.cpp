@@ -34,14 +34,14 @@ struct EndCase {
   const char *name;
   const char *song;
   bool x11;
-  double song_seconds;  // to its end, or to the jump back
+  double song_seconds;  // to its end, or to the jump back (as the row holding it starts)
 };
 
 const EndCase kEnds[] = {
     {"HeadlessShortSong", "short", false, 3 * 16 * 0.12},
-    {"HeadlessSongThatJumpsBack", "jumpback", false, 4 * 16 * 0.12},
+    {"HeadlessSongThatJumpsBack", "jumpback", false, 63 * 0.12},
     {"X11ShortSong", "short", true, 3 * 16 * 0.12},
-    {"X11SongThatJumpsBack", "jumpback", true, 4 * 16 * 0.12},
+    {"X11SongThatJumpsBack", "jumpback", true, 63 * 0.12},
 };
 
 class EndTest : public ::testing::TestWithParam<EndCase> {};
@@ -58,13 +58,14 @@ TEST_P(EndTest, InRealTimeTheShowEndsWithItsSong) {
     env = {{"DISPLAY", xvfb->display()}};
   }
   auto demo = runtime_test::StartDemo(env, folder.path());
-  ASSERT_TRUE(demo->WaitForErr("scene black", 60000)) << Describe(demo->Wait(0));
+  // From the music's start, which the trace says as it happens.
+  ASSERT_TRUE(demo->WaitForErr(": music: ", 60000)) << Describe(demo->Wait(0));
   const double started = kvo_test::MonotonicSeconds();
   kvo_test::RunResult r = demo->Wait(60000);
   const double played = kvo_test::MonotonicSeconds() - started;
   EXPECT_EQ(r.status, 0) << Describe(r);
   // Not before the song is over, and not long after: it does not go round.
-  EXPECT_GE(played, c.song_seconds - 0.2) << Describe(r);
+  EXPECT_GE(played, c.song_seconds - 0.1) << Describe(r);
   EXPECT_LE(played, c.song_seconds + 5) << Describe(r);
   const std::vector<std::string> want = {"black", "fade", "jojo"};
   EXPECT_EQ(ScenesEntered(r.err), want) << r.err;
