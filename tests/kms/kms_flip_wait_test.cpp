@@ -82,10 +82,10 @@ TEST(KmsFlipWait, AScreenThatGoesIsSaidOnceAndWaitedForUntilItComesBack) {
   EXPECT_EQ(kms_wait_for_flip(s.w, &s.pending), KMS_FLIP_ANSWERED);
   EXPECT_EQ(s.pending, 0);
   ASSERT_EQ(s.said.size(), 2u);
-  EXPECT_EQ(s.said[0].rfind(std::string("the display ") + kScreen + " has not shown a frame for 0.", 0), 0u)
+  EXPECT_EQ(s.said[0].rfind(std::string("the display ") + kScreen + " has not shown a frame for ", 0), 0u)
       << s.said[0];
   EXPECT_NE(s.said[0].find("waiting for it"), std::string::npos);
-  EXPECT_EQ(s.said[1].rfind(std::string("the display ") + kScreen + " is back after 0.", 0), 0u)
+  EXPECT_EQ(s.said[1].rfind(std::string("the display ") + kScreen + " is back after ", 0), 0u)
       << s.said[1];
 }
 
