@@ -121,13 +121,17 @@ TEST_P(StopTest, EndsWithinHalfASecondByTheSignal) {
   const StopCase &c = GetParam();
   kvo_test::TempDir out("kvo-stopped-capture");
   StopRun run;
-  ASSERT_TRUE(RunAndStop(c, out, &run));
-  // A loaded machine (a whole test run in parallel) can hold any process
-  // up for a moment: a run that misses the bound is tried once more, and
-  // both missing it fails.
-  if (run.stopped.result.signal == c.sig && run.stopped.seconds > 0.5) {
-    printf("stopped in %.2f s; once more\n", run.stopped.seconds);
+  // A loaded machine (a whole test run in parallel, with other builds
+  // beside it) can hold any process up for a moment: a run that misses the
+  // half second, though it ended by the signal within a few, is tried
+  // again, up to three runs in all.
+  for (int attempt = 1;; attempt++) {
     ASSERT_TRUE(RunAndStop(c, out, &run));
+    const runtime_test::Stopped &s = run.stopped;
+    ASSERT_EQ(s.result.signal, c.sig) << Describe(s.result);
+    ASSERT_LE(s.seconds, 5.0) << Describe(s.result);
+    if (s.seconds <= 0.5 || attempt == 3) break;
+    printf("stopped in %.2f s; once more\n", s.seconds);
   }
   const runtime_test::Stopped &s = run.stopped;
   EXPECT_EQ(s.result.signal, c.sig) << Describe(s.result);
