@@ -108,10 +108,14 @@ fi
 
 # Checks of speed measure the emulator, not the program, and fail on a busy
 # machine: the start-up time limit (10 s; the demo under qemu-arm takes 3 to
-# 12 s) and the renderer benchmark's smoke run (one frame of 5000 sprites
-# takes 80 to 100 s under qemu-arm, most of it llvmpipe compiling its
-# shaders, against a 120 s limit). ./test runs both natively.
-exclude=${CROSS_EXCLUDE-'^(X11Test\.StartUpToTheFirstFrame|render_bench_smoke)$'}
+# 12 s), the renderer benchmark's smoke run (one frame of 5000 sprites takes
+# 80 to 100 s under qemu-arm, most of it llvmpipe compiling its shaders,
+# against a 120 s limit), the half second a stop may take, unpaced runs that
+# must finish in a few seconds, and the render script's two-minute limit for
+# all fourteen scene pictures. ./test runs them all natively.
+# The installed-copy test builds a program of its own with the host's
+# compiler against the installed libraries, which are ARM ones here.
+exclude=${CROSS_EXCLUDE-'^(X11Test\.StartUpToTheFirstFrame|render_bench_smoke|Signals/StopTest\..*|Runs/UnpacedTest\..*|boxart_render_scenes_draws_every_file|bounce\.builds_against_installed_kvolib)$'}
 filter=()
 [[ -n "${CROSS_TESTS:-}" ]] && filter+=(-R "$CROSS_TESTS")
 [[ -n "$exclude" ]] && filter+=(-E "$exclude")
