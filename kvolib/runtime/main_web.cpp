@@ -11,6 +11,8 @@
 
 static void animation_frame(void) {
   kvo_runtime_frame();
+  // The page may look at each finished frame (its tests do).
+  EM_ASM({ if (Module['onFrameDone']) Module['onFrameDone'](); });
   if (kvo_platform_quit_requested()) {
     emscripten_cancel_main_loop();
     EM_ASM({ if (Module['onShowEnded']) Module['onShowEnded'](); });

@@ -38,13 +38,15 @@ static EGLSurface surface;
   } while (0)
 
 // The browser window stands in for the display: its size in device pixels.
+EM_JS(int, page_width, (), { return Math.round(innerWidth * (devicePixelRatio || 1)); });
+EM_JS(int, page_height, (), { return Math.round(innerHeight * (devicePixelRatio || 1)); });
+
 static int32_t page_size(uint32_t *w, uint32_t *h) {
-  double css_w = 0, css_h = 0;
-  emscripten_get_element_css_size(EMSCRIPTEN_EVENT_TARGET_WINDOW, &css_w, &css_h);
-  const double ratio = emscripten_get_device_pixel_ratio();
-  *w = (uint32_t)(css_w * ratio + 0.5);
-  *h = (uint32_t)(css_h * ratio + 0.5);
-  return *w > 0 && *h > 0 ? 0 : -1;
+  const int pw = page_width(), ph = page_height();
+  if (pw <= 0 || ph <= 0) return -1;
+  *w = (uint32_t)pw;
+  *h = (uint32_t)ph;
+  return 0;
 }
 
 // A requested size as it is; otherwise the page less the overscan margins
