@@ -6,9 +6,11 @@
   var params = new URLSearchParams(location.search);
   Module['thisProgram'] = 'kvodemo';
   Module['print'] = function (text) { console.log(text); };
-  Module['printErr'] = function (text) { console.error(text); };
+  // The program's messages are one line each; the last one says why it stopped.
+  var lastMessage = '';
+  Module['printErr'] = function (text) { lastMessage = text; console.error(text); };
   Module['onAbort'] = function (what) {
-    Module['status']('The show stopped: ' + what);
+    Module['status']('The show stopped: ' + (lastMessage || what));
   };
   // KVO_* settings from the address, as the environment: ?KVO_WINDOWSIZE=1280x720
   Module['preRun'] = (Module['preRun'] || []).concat(function () {
