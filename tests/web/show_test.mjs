@@ -25,8 +25,12 @@ const targets = [
 // every 33 ms) and for rounding in the GPU's blending, none for a sprite
 // out of place, a wrong texture rectangle or a wrong grey.
 const MEAN_MAX = 4, FAR_MAX = 0.03;
-// The song heard at a position, against the native capture's time of it.
-const SONG_SLACK_S = 0.25;
+// The picture follows the song as heard: the frame that first shows a row
+// comes once that row is heard, that is no earlier than the native frame
+// of it less one native frame (33 ms), and at most 100 ms later (a browser
+// frame, a 23 ms buffer of sound, a row of the picture's position). A
+// picture that followed the mixer would come about 100 ms early.
+const HEARD_EARLY_S = 0.04, HEARD_LATE_S = 0.1;
 
 let passed = 0, failed = 0;
 function check(ok, what, detail = '') {
@@ -136,7 +140,8 @@ try {
     const name = `${t.scene} at ${t.track}.${t.row}`;
     check(native && native.scene === t.scene, `${name}: the native capture shows ${t.scene}`, native && `frame ${native.frame}`);
     if (!native) continue;
-    check(Math.abs(grab.heard - native.ms / 1000) < SONG_SLACK_S, `${name}: heard when the native song is there`,
+    const lead = grab.heard - native.ms / 1000;
+    check(lead >= -HEARD_EARLY_S && lead <= HEARD_LATE_S, `${name}: shown when the song is heard there`,
           `${grab.heard.toFixed(3)} s against ${(native.ms / 1000).toFixed(3)} s`);
     const d = await page.eval(compare(i, `/ref/frame-${String(native.frame).padStart(6, '0')}.png`));
     const same = d.mean <= MEAN_MAX && d.far <= FAR_MAX;
