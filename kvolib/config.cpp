@@ -37,11 +37,26 @@ static void read_size(const char *name, int *w, int *h) {
   *h = parse_int(x + 1);
 }
 
+// A requested window is bounded as a display is (KVO_MAX_SIDE): a larger
+// one could not be drawn or read back. Said once and dropped, so that the
+// window is the display's, as with no request.
+static void read_window_size(void) {
+  int w = kvo_window_width, h = kvo_window_height;
+  read_size("KVO_WINDOWSIZE", &w, &h);
+  if (w > KVO_MAX_SIDE || h > KVO_MAX_SIDE) {
+    kvo_say("KVO_WINDOWSIZE \"%.40s\" is larger than %dx%d; using the display's size", getenv("KVO_WINDOWSIZE"),
+            KVO_MAX_SIDE, KVO_MAX_SIDE);
+    w = h = 0;
+  }
+  kvo_window_width = w;
+  kvo_window_height = h;
+}
+
 void kvo_read_environment(void) {
   read_int("KVO_OVERSCAN", &kvo_screen_overscan);
   read_int("KVO_OVERSCANX", &kvo_screen_overscanx);
   read_int("KVO_OVERSCANY", &kvo_screen_overscany);
-  read_size("KVO_WINDOWSIZE", &kvo_window_width, &kvo_window_height);
+  read_window_size();
   read_size("KVO_RESOLUTION", &kvo_fixed_width, &kvo_fixed_height);
   if (kvo_screen_overscanx == 0 && kvo_screen_overscan > 0)
     kvo_screen_overscanx = kvo_screen_overscan;
@@ -73,6 +88,10 @@ void kvo_setviewport(void) {
     int l = 0, t = 0;
     if (sx > sy) l = (int)(((float)sw - (float)fw * sy) * 0.5f);
     if (sx < sy) t = (int)(((float)sh - (float)fh * sx) * 0.5f);
+    // The float of a side near INT_MAX rounds up: a bar is never more than
+    // half the side, so that sw - 2 * l stays in range.
+    if (l > sw / 2) l = sw / 2;
+    if (t > sh / 2) t = sh / 2;
     kvo_viewport_left = l;
     kvo_viewport_right = sw - l;
     kvo_viewport_top = t;

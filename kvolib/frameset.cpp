@@ -7,46 +7,99 @@
 
 #include "kvolib.h"
 
+static char failure[256];
+
+const char *kvo_loadframeset_failure(void) { return failure; }
+
+// A refusal of the pools: one "[kvo_loadframeset] ..." line, and the reason.
+static int32_t refuse(const char *text) {
+  kvo_platform_fatal("kvo_loadframeset", text);
+  snprintf(failure, sizeof failure, "not loaded (%s)", text);
+  return 0;
+}
+
+// The renderer takes a frame's texels at (x / size, y / size) with size the
+// picture's width, so a picture serves its rows only when it is square and
+// holds every row's rectangle. The first row that does not fit is named.
+static bool fits(const kvo_image_t *image, const kvo_frame_t *rows, int32_t frames) {
+  const uint64_t w = image->width, h = image->height;
+  if (frames > 0 && w != h) {
+    snprintf(failure, sizeof failure,
+             "%ux%u, not square (frames are drawn with both texel axes divided by the width)",
+             image->width, image->height);
+    return false;
+  }
+  for (int32_t i = 0; i < frames; i++) {
+    const kvo_frame_t &r = rows[i];
+    if ((uint64_t)r.x1 + r.width <= w && (uint64_t)r.y1 + r.height <= h) continue;
+    snprintf(failure, sizeof failure,
+             "%ux%u, smaller than the frame table needs: frame %d \"%.*s\" (%ux%u at %u,%u) "
+             "falls outside it",
+             image->width, image->height, (int)i, KVO_NAME_LEN, r.source_name, r.width, r.height,
+             r.x1, r.y1);
+    return false;
+  }
+  return true;
+}
+
 // A load that would carry either pool past its capacity is refused whole,
 // before anything is decoded: one "[kvo_loadframeset] ..." line, result 0
 // (the failure value of a load), pools, counts and GL state untouched. The same
-// holds for a negative row count.
+// holds for a negative row count. A picture that cannot be decoded, does not
+// hold the rows or cannot be uploaded changes nothing either.
 int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
                          int32_t pngsize, const void *framesetdata, int32_t frames) {
-  if (frames < 0) {
-    kvo_platform_fatal("kvo_loadframeset", "negative frame count: load refused");
-    return 0;
-  }
-  if (kvo_framesets >= KVO_MAX_FRAMESETS) {
-    kvo_platform_fatal("kvo_loadframeset", "frameset pool full (20): load refused");
-    return 0;
-  }
+  failure[0] = '\0';
+  if (frames < 0) return refuse("negative frame count: load refused");
+  if (kvo_framesets >= KVO_MAX_FRAMESETS) return refuse("frameset pool full (20): load refused");
   if ((uint64_t)kvo_frames + (uint64_t)frames > KVO_MAX_FRAMES) {
     char text[96];
     snprintf(text, sizeof text, "%d frames do not fit in the frame pool (%u of %d used): load refused",
              (int)frames, (unsigned)kvo_frames, KVO_MAX_FRAMES);
-    kvo_platform_fatal("kvo_loadframeset", text);
-    return 0;
+    return refuse(text);
   }
 
   kvo_image_t *image = kvo_loadpng(pngfilename, pngdata, pngsize);
-  if (image == nullptr) return 0;
-
-  int f = kvo_frameset_create();
-  if (f < 0) {  // cannot happen after the check above (frameset slots are never freed)
+  if (image == nullptr) {
+    snprintf(failure, sizeof failure, "%s", kvo_loadpng_failure());
+    return 0;
+  }
+  const kvo_frame_t *rows = (const kvo_frame_t *)framesetdata;
+  if (!fits(image, rows, frames)) {
     free(image);
     return 0;
   }
-  kvo_frameset_t *fs = &kvo_frameset[f];
+
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  while (glGetError() != GL_NO_ERROR) {  // earlier errors are not this upload's
+  }
   GLuint tex = 0;
   glGenTextures(1, &tex);
-  fs->textureid = tex;
   glBindTexture(GL_TEXTURE_2D, tex);
-  fs->size = image->width;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)image->width, (GLsizei)image->height, 0,
                GL_RGBA, GL_UNSIGNED_BYTE, image->data);
+  const GLenum error = glGetError();
+  if (error != GL_NO_ERROR) {
+    snprintf(failure, sizeof failure, "%ux%u, refused by GL as a texture (GL error 0x%04x)",
+             image->width, image->height, (unsigned)error);
+    free(image);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+    glDeleteTextures(1, &tex);
+    return 0;
+  }
+
+  const int f = kvo_frameset_create();
+  if (f < 0) {  // cannot happen after the check above (frameset slots are never freed)
+    free(image);
+    glDeleteTextures(1, &tex);
+    return 0;
+  }
+  kvo_frameset_t *fs = &kvo_frameset[f];
+  fs->textureid = tex;
+  fs->size = image->width;
   free(image);
 
   if (frames > 0) {

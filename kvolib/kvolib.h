@@ -116,6 +116,16 @@ kvo_event_t *kvo_event_get(void);
 int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
                          int32_t pngsize, const void *framesetdata,
                          int32_t frames);
+// A failed load returns 0 (as a first successful load does; the counts tell
+// them apart) and changes no pool and no GL state. It prints one "[lodepng]
+// ..." line when LodePNG cannot read the picture and one "[kvo_loadframeset]
+// ..." line when the pools are full; a picture larger than the GL texture
+// limit, one that is not square or does not hold every row's rectangle, and
+// one GL refuses to upload print nothing. The caller decides what follows;
+// kvo_loadframeset_failure() says why, in words for "<file>: <words>"
+// ("missing", "not a PNG (...)", "16x16, smaller than the frame table
+// needs: frame 0 ..."), and "" after a load that succeeded.
+const char *kvo_loadframeset_failure(void);
 int32_t kvo_findframe(const char *name);
 
 // ---- configuration, viewport, clear (kvolib/config.cpp) ----

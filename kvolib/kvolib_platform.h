@@ -6,6 +6,7 @@
 #ifndef KVOLIB_KVOLIB_PLATFORM_H
 #define KVOLIB_KVOLIB_PLATFORM_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "kvolib_message.h"
@@ -39,10 +40,45 @@ void kvo_platform_set_title(const char *title);
 // Nonzero once the user asked to stop (window closed, Escape on the console).
 int kvo_platform_quit_requested(void);
 
+// The largest window or display side any layer makes (KVO_WINDOWSIZE,
+// KVO_DISPLAYSIZE), and the largest picture side before a GL context says
+// what its textures allow.
+#define KVO_MAX_SIDE 16384
+
+// ---- inputs (readfile.cpp) ----
+// Reads up to max bytes of the regular file at path into buffer and returns
+// how many it read; *file_size (may be null) gets the file's whole size, so
+// a caller can tell what lay beyond the bound. The open never blocks (a FIFO
+// or a device in a file's place cannot hang the program) and anything but a
+// regular file is refused. A negative result is a failure: -errno, or
+// KVO_INPUT_NOT_REGULAR or below for a file that is not regular.
+#define KVO_INPUT_NOT_REGULAR (-0x100000L)
+long kvo_platform_read_input(const char *path, unsigned char *buffer, size_t max,
+                             uint64_t *file_size);
+// The same into a new malloc()ed block of min(file size, max) bytes (*bytes,
+// null on failure; free() it).
+long kvo_platform_read_input_alloc(const char *path, size_t max, unsigned char **bytes,
+                                   uint64_t *file_size);
+// A failure in words, for "<file>: <words>": "missing", "not a regular file
+// (a FIFO)", "unreadable (Permission denied)".
+const char *kvo_platform_input_error(long result);
+
 // ---- PNG decoding (loadpng.cpp) ----
-// From a file (datasize 0) or from bytes in memory; null after a
-// "[lodepng] ..." line of kvo_platform_fatal.
+// From a file (datasize 0) or from bytes in memory. A picture wider or
+// taller than kvo_platform_max_texture_side() is refused from its header,
+// before anything is allocated for its pixels. Null on failure: after a
+// "[lodepng] ..." line of kvo_platform_fatal when LodePNG could not read it
+// (a file that cannot be read gives LodePNG's "failed to open file for
+// reading"); silently for a picture too large or memory short.
+// kvo_loadpng_failure() then says why.
 kvo_image_t *kvo_loadpng(const char *filename, const unsigned char *data, int32_t datasize);
+// Why the last kvo_loadpng gave no image, in words for "<file>: <words>"
+// ("not a PNG (...)", "20000x4, larger than the GL texture limit 16384");
+// "" after a success.
+const char *kvo_loadpng_failure(void);
+// GL_MAX_TEXTURE_SIZE of the current context (at most KVO_MAX_SIDE);
+// KVO_MAX_SIDE while no context is current.
+uint32_t kvo_platform_max_texture_side(void);
 
 // ---- tic clock (ticclock.cpp) ----
 extern int kvo_ticsize;

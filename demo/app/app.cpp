@@ -35,6 +35,9 @@ int kvo_application_init(void) {
   kvo_alphamode = 1;
   kvo_init();
   int frameset = kvo_loadframeset("out.png", nullptr, 0, demotileset, DEMO_TILESET_ROWS);
+  // Every scene draws from the atlas: without it there is no show to give.
+  if (*kvo_loadframeset_failure())
+    kvo_die(1, "out.png: %s; the show cannot start without its atlas", kvo_loadframeset_failure());
   if (sound == 0) {
     // The first frame's step of the silent clock gives track 0, row 0.
     xmtrack = -1;

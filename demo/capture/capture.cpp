@@ -3,14 +3,17 @@
 #include "capture.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <lodepng.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "capture_failure.h"
 #include "capture_folder.h"
 #include "capture_path.h"
 #include "capture_settings.h"
@@ -50,26 +53,46 @@ static capture_frame_t current(void) {
   return f;
 }
 
+// Encoded in memory and written here: every write and the close are
+// checked, so that a full disk is never a frame of 0 bytes.
 static void write_png_frame(void) {
   char name[32];
   snprintf(name, sizeof name, "/frame-%06llu.png", (unsigned long long)frame);
-  std::string path = settings.dir + name;
-  unsigned err = lodepng_encode32_file(path.c_str(), pixels.data(), (unsigned)kvo_screen_width,
-                                       (unsigned)kvo_screen_height);
+  const std::string path = settings.dir + name;
+  unsigned char *png = nullptr;
+  size_t size = 0;
+  const unsigned err = lodepng_encode32(&png, &size, pixels.data(), (unsigned)kvo_screen_width,
+                                        (unsigned)kvo_screen_height);
   if (err) {
-    fputc('\n', stderr);  // ends the progress line
-    kvo_die(1, "capture: cannot write %s: %s", path.c_str(), lodepng_error_text(err));
+    free(png);
+    capture_failed("cannot write " + path + ": " + lodepng_error_text(err));
   }
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int e = errno;
+    free(png);
+    capture_write_failed(path, e);
+  }
+  size_t done = 0;
+  int e = 0;
+  while (done < size && e == 0) {
+    const ssize_t k = write(fd, png + done, size - done);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) e = errno;
+    else if (k == 0) e = EIO;
+    else done += (size_t)k;
+  }
+  free(png);
+  if (close(fd) != 0 && e == 0) e = errno;
+  if (e != 0) capture_write_failed(path, e);
 }
 
 // After the frame is drawn, before it is presented: keep the picture and
 // its line of the timeline.
 static void on_present(void) {
   pixels.resize((size_t)kvo_screen_width * (size_t)kvo_screen_height * 4);
-  if (kvo_platform_read_pixels(pixels.data()) != 0) {
-    fputc('\n', stderr);  // ends the progress line
-    kvo_die(1, "capture: cannot read frame %llu back from the window", (unsigned long long)frame);
-  }
+  if (kvo_platform_read_pixels(pixels.data()) != 0)
+    capture_failed("cannot read frame " + std::to_string(frame) + " back from the window");
   if (!capture_video_frame(pixels, kvo_screen_width, kvo_screen_height, frame)) write_png_frame();
   capture_timeline_line(frame, frame_ms(frame), kvo_tics, current(),
                         kvo_render_quads());
@@ -82,12 +105,21 @@ static int on_frame_end(void) {
   return f.over ? 1 : 0;
 }
 
+// At the program's exit: every file closed and checked, the film made,
+// and only then the summary. A recording that failed has said so and ends
+// without one.
 static void finish(void) {
   if (!active) return;
   active = false;
+  if (capture_has_failed()) return;
+  capture_set_finishing(true);
   const uint64_t frames = frame - 1;
   capture_timeline_close();
   capture_wav_finish();
+  if (frames == 0) {  // the show never started: nothing was recorded
+    capture_video_abandon();
+    return;
+  }
   std::string outputs, video;
   if (capture_video_finish(&video)) {
     if (!video.empty()) outputs = video + ", ";

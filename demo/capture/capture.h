@@ -5,8 +5,9 @@
 // Part of kvodemo_capture, one job to a file: the virtual clock and the
 // frame hooks (capture.cpp), the settings (capture_settings), the output
 // folder (capture_folder), the search of PATH for ffmpeg (capture_path),
-// the WAV writer (capture_wav), the ffmpeg driver (capture_video) and the
-// timeline with the progress line (capture_timeline). It knows nothing of
+// the WAV writer (capture_wav), the ffmpeg driver (capture_video), the
+// timeline with the progress line (capture_timeline) and the end of a
+// recording that cannot be written (capture_failure). It knows nothing of
 // the show: the application describes each frame through the callback it
 // hands to capture_setup. It needs the kvolib platform's clock and hooks,
 // the music's capture driver (kvodemo_music) and LodePNG.

@@ -3,10 +3,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "capture_failure.h"
 #include "kvolib_message.h"
 
 static std::string ffmpeg;
@@ -48,14 +51,37 @@ static pid_t spawn(const std::vector<std::string> &args, int *to_child) {
   return pid;
 }
 
+// The raw wait status of the child.
 static int wait_for(pid_t pid) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status;
 }
 
+static bool succeeded(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
 static std::string video_only_path(void) { return dir + "/.video-only.mp4"; }
+
+// A path as ffmpeg is to take it: always a file, whatever it looks like.
+// Relative paths starting with "-" would be options, and "name:rest" a
+// protocol; ffmpeg's "file:" form with an absolute path is neither. No shell
+// is involved, so blanks, quotes and newlines need nothing.
+static std::string for_ffmpeg(const std::string &path) {
+  if (!path.empty() && path[0] == '/') return "file:" + path;
+  char *cwd = getcwd(nullptr, 0);
+  std::string absolute = cwd ? std::string(cwd) + "/" + path : path;
+  free(cwd);
+  return "file:" + absolute;
+}
+
+// What an ffmpeg run ended with, for the message: "status N" or "signal N".
+static std::string ended(int status) {
+  if (WIFEXITED(status)) return "status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "no status";
+}
 
 static void start_encoder(int width, int height) {
   char size[32], rate[16];
@@ -65,7 +91,7 @@ static void start_encoder(int width, int height) {
                    "-pix_fmt", "rgba", "-s", size, "-framerate", rate, "-i", "pipe:0",
                    "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-threads", "1",
                    "-pix_fmt", "yuv420p", "-fflags", "+bitexact", "-flags", "+bitexact",
-                   "-map_metadata", "-1", video_only_path()},
+                   "-map_metadata", "-1", for_ffmpeg(video_only_path())},
                   &encoder_fd);
   if (encoder < 0) {
     kvo_say("capture: cannot start %s; writing PNG frames instead", ffmpeg.c_str());
@@ -95,32 +121,50 @@ bool capture_video_frame(const std::vector<unsigned char> &rgba, int width, int 
   if (!ffmpeg.empty() && encoder < 0) start_encoder(width, height);
   if (encoder < 0) return false;
   if (!write_all(encoder_fd, rgba.data(), rgba.size())) {
-    fputc('\n', stderr);  // ends the progress line
-    kvo_die(1, "capture: the video encoder stopped at frame %llu", (unsigned long long)frame);
+    // ffmpeg stopped reading: it has said why (a full disk, ...) above.
+    close(encoder_fd);
+    const int status = wait_for(encoder);
+    encoder = -1;
+    unlink(video_only_path().c_str());
+    capture_failed("ffmpeg stopped taking frames at frame " + std::to_string(frame) + " (" +
+                   ended(status) + "); " + dir + "/demo.mp4 not written");
   }
   return true;
 }
 
+void capture_video_abandon(void) {
+  if (encoder < 0) return;
+  close(encoder_fd);
+  kill(encoder, SIGKILL);
+  wait_for(encoder);
+  encoder = -1;
+  unlink(video_only_path().c_str());
+}
+
 bool capture_video_finish(std::string *written) {
   if (encoder < 0) return false;
-  close(encoder_fd);
-  int rc = wait_for(encoder);
-  std::string out = dir + "/demo.mp4";
-  if (rc == 0) {
-    pid_t mux = spawn({ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-i",
-                       video_only_path(), "-i", dir + "/music.wav", "-c:v", "copy", "-c:a",
-                       "aac", "-b:a", "192k", "-fflags", "+bitexact", "-flags", "+bitexact",
-                       "-map_metadata", "-1", out},
-                      nullptr);
-    rc = mux < 0 ? -1 : wait_for(mux);
-  }
-  unlink(video_only_path().c_str());
   written->clear();
-  if (rc != 0) {
-    fputc('\n', stderr);  // ends the progress line
-    kvo_say("capture: ffmpeg failed; %s not written", out.c_str());
-  } else {
-    *written = out;
+  close(encoder_fd);
+  const int status = wait_for(encoder);
+  encoder = -1;
+  const std::string out = dir + "/demo.mp4";
+  if (!succeeded(status)) {
+    unlink(video_only_path().c_str());
+    capture_failed("ffmpeg could not encode " + video_only_path() + " (" + ended(status) + "); " +
+                   out + " not written");
   }
+  pid_t mux = spawn({ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-i",
+                     for_ffmpeg(video_only_path()), "-i", for_ffmpeg(dir + "/music.wav"), "-c:v",
+                     "copy", "-c:a", "aac", "-b:a", "192k", "-fflags", "+bitexact", "-flags",
+                     "+bitexact", "-map_metadata", "-1", for_ffmpeg(out)},
+                    nullptr);
+  const int mux_status = mux < 0 ? -1 : wait_for(mux);
+  unlink(video_only_path().c_str());
+  if (!succeeded(mux_status)) {
+    unlink(out.c_str());  // what there is of it is not a whole film
+    capture_failed("ffmpeg could not write " + out + " (" +
+                   (mux < 0 ? std::string("not started") : ended(mux_status)) + ")");
+  }
+  *written = out;
   return true;
 }

@@ -106,16 +106,19 @@ void boxart_load(const unsigned char *data, int datasize) {
 void boxart_loadfile(const char *filename) {
   static unsigned char buffer[BOXART_MAX_FILESIZE];
   if (filename == nullptr) return;
-  FILE *f = fopen(filename, "rb");
-  if (f == nullptr) return;
-  const size_t got = fread(buffer, 1, sizeof buffer, f);
-  fclose(f);
+  const long got = kvo_platform_read_input(filename, buffer, sizeof buffer, nullptr);
+  if (got < 0) {
+    kvo_say("%.200s: %s; the scene goes on without its sprites", filename,
+            kvo_platform_input_error(got));
+    return;
+  }
   if (got > 0) boxart_load(buffer, (int)got);
 }
 
-void boxart_save(const char *filename, int first, int last) {
+bool boxart_save(const char *filename, int first, int last) {
   FILE *f = fopen(filename, "wb");
-  if (f == nullptr) return;
+  if (f == nullptr) return false;
+  bool ok = true;
   if (first < 0) first = 0;
   if (last > KVO_MAX_SPRITES) last = KVO_MAX_SPRITES;
 
@@ -130,7 +133,7 @@ void boxart_save(const char *filename, int first, int last) {
       memset(rec, 0, sizeof rec);
       rec[0] = BOXART_FRAMENAME;
       if (frame >= 0) memcpy(rec + 1, kvo_frame[frame].source_name, BOXART_NAME_LEN);
-      fwrite(rec, 1, sizeof rec, f);
+      ok &= fwrite(rec, 1, sizeof rec, f) == sizeof rec;
       written = true;
       lastframe = frame;
     }
@@ -143,7 +146,9 @@ void boxart_save(const char *filename, int first, int last) {
     boxart_set_extra(&item, &extra[i]);
     unsigned char rec[BOXART_SPRITE_SIZE];
     boxart_encode_sprite(&item, rec);
-    fwrite(rec, 1, sizeof rec, f);
+    ok &= fwrite(rec, 1, sizeof rec, f) == sizeof rec;
   }
-  fclose(f);
+  ok &= fflush(f) == 0;
+  ok &= fclose(f) == 0;
+  return ok;
 }

@@ -53,12 +53,15 @@ inline void boxart_set_extra(boxart_ver2_t *item, const extra_t *e) {
 // of the data is dropped; when the pool is full, reading stops.
 void boxart_load(const unsigned char *data, int datasize);
 // Reads at most the first BOXART_MAX_FILESIZE bytes of a file and loads them.
-// A file that cannot be opened, or no name (null), loads nothing.
+// Only a regular file is read, and its open never blocks; one that cannot be
+// read (missing, a FIFO, a folder) loads nothing after one line that says
+// so, and the scene goes on without it. No name (null) loads nothing.
 void boxart_loadfile(const char *filename);
 // Writes sprites first .. last-1 (clamped to the pool), replacing the file.
 // A sprite that has no frame (frame -1, or any index past kvo_frames) is
 // stored under an empty frame name, which the reader turns back into -1.
-void boxart_save(const char *filename, int first, int last);
+// False when the file could not be created or any write or the close failed.
+bool boxart_save(const char *filename, int first, int last);
 
 // Byte-by-byte codecs of one sprite item, shared with the authoring tool.
 // decode reads BOXART_SPRITE_SIZE bytes at p; encode writes as many.

@@ -5,6 +5,7 @@
 #include <lodepng.h>
 
 #include "run_boxart.h"
+#include "support/capture.h"
 #include "support/files.h"
 
 namespace {
@@ -40,6 +41,36 @@ TEST(BoxartRender, DrawsTopRowFirstOverTheGreyWithTheCountAsked) {
     EXPECT_EQ(px[2], 40);
     EXPECT_EQ(px[3], 255);
   }
+}
+
+// Sprites whose frame name the atlas lacks are not drawn, and the count of
+// those drawn says so: the warning and the count agree.
+TEST(BoxartRender, CountsOnlyTheSpritesItDrew) {
+  const kvo_test::TempDir dir("kvo-boxart-render");
+  const std::string txt = dir.path() + "/a.txt", dat = dir.path() + "/a.dat",
+                    png = dir.path() + "/a.png";
+  ASSERT_TRUE(kvo_test::WriteFile(txt, "frame \"\"\nsprite 1 1\nsprite 2 2\nframe red1.png\nsprite 40 30\n"));
+  ASSERT_EQ(run_boxart({"build", txt, dat}), 0);
+  kvo_test::StdoutCapture out;
+  kvo_test::StderrCapture err;
+  ASSERT_EQ(run_boxart({"render", dat, png, "--atlas", KVO_RUN_DIR "/out.png"}), 0);
+  EXPECT_EQ(out.Take(), dat + ": 1 sprites drawn into " + png + " (640x360)\n");
+  const std::string said = err.Take();
+  EXPECT_NE(said.find(dat + ": 2 of 3 sprites have no frame and are not drawn\n"), std::string::npos) << said;
+}
+
+// A picture that does not all reach the disk is not "drawn into" it.
+TEST(BoxartRender, APictureThatCannotBeWrittenIsStatusOne) {
+  const kvo_test::TempDir dir("kvo-boxart-render");
+  const std::string txt = dir.path() + "/a.txt", dat = dir.path() + "/a.dat";
+  ASSERT_TRUE(kvo_test::WriteFile(txt, "frame red1.png\nsprite 40 30\n"));
+  ASSERT_EQ(run_boxart({"build", txt, dat}), 0);
+  kvo_test::StdoutCapture out;
+  kvo_test::StderrCapture err;
+  EXPECT_EQ(run_boxart({"render", dat, "/dev/full", "--atlas", KVO_RUN_DIR "/out.png"}), 1);
+  EXPECT_EQ(out.Take(), "");
+  const std::string said = err.Take();
+  EXPECT_NE(said.find("/dev/full: cannot be written (No space left on device)\n"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -29,4 +29,24 @@ TEST(KmsRun, DemoWithoutDrmDeviceIsOneLineAndStatus1) {
   expect_no_display(KVODEMO);
 }
 
+// A malformed KVO_MODE is told before any device is looked at, with status 2
+// as for the other malformed variables; a well-formed one changes nothing here.
+TEST(KmsRun, MalformedModeIsOneLineAndStatus2) {
+  if (access(KVODEMO, X_OK) != 0) GTEST_SKIP() << KVODEMO << " is not built";
+  auto run = [](const char *mode) {
+    return kvo_test::Run({KVODEMO}, {{"KVO_VIDEO", "kms"}, {"KVO_FRAMES", "1"}, {"KVO_MODE", mode}},
+                         60000, KVO_RUN_DIR);
+  };
+  kvo_test::RunResult r = run("4k");
+  EXPECT_EQ(r.status, 2) << kvo_test::Describe(r);
+  EXPECT_EQ(r.err, "kvodemo: KVO_MODE \"4k\" is not WxH, WxH@Hz or preferred\n");
+  if (access("/dev/dri", F_OK) == 0) return;
+  for (const char *ok : {"1280x720@60", "preferred"}) {
+    SCOPED_TRACE(ok);
+    r = run(ok);
+    EXPECT_EQ(r.status, 1) << kvo_test::Describe(r);
+    EXPECT_EQ(r.err, "kvodemo: no display connected (no DRM device in /dev/dri)\n");
+  }
+}
+
 }  // namespace

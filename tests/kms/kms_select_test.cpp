@@ -114,6 +114,143 @@ TEST(KmsPickMode, PreferredElseFirst) {
   EXPECT_EQ(kms_pick_mode({}), -1);
 }
 
+// What a 4K television lists (preferred first, as the kernel orders them).
+const std::vector<kms_mode_t> tv4k = {
+    {3840, 2160, 60, true}, {3840, 2160, 30, false}, {2560, 1440, 60, false},
+    {1920, 1080, 60, false, true},  // 1080i
+    {1920, 1080, 60, false},        {1920, 1080, 50, false}, {1280, 720, 60, false},
+};
+
+struct mode_case {
+  const char *name;
+  const char *request;  // KVO_MODE
+  std::vector<kms_mode_t> modes;
+  int mode;
+  const char *note;  // the whole note; "" for none
+};
+
+TEST(KmsPickMode, OverConnectorModeTables) {
+  const char *tv_note = "HDMI-A-1 (/dev/dri/card1) prefers 3840x2160@60; showing 1920x1080@60"
+                        " (KVO_MODE=preferred for the screen's own)";
+  const mode_case cases[] = {
+      {"4K TV: 1080p at its refresh, not 1080i", nullptr, tv4k, 4, tv_note},
+      {"empty KVO_MODE is the default", "", tv4k, 4, tv_note},
+      {"4K at 30 Hz: 1080p at 30 Hz",
+       nullptr, {{3840, 2160, 30, true}, {1920, 1080, 60, false}, {1920, 1080, 30, false}}, 2,
+       "HDMI-A-1 (/dev/dri/card1) prefers 3840x2160@30; showing 1920x1080@30"
+       " (KVO_MODE=preferred for the screen's own)"},
+      {"the preferred refresh before the size",
+       nullptr, {{3840, 2160, 60, true}, {1920, 1080, 50, false}, {1280, 720, 60, false}}, 2,
+       "HDMI-A-1 (/dev/dri/card1) prefers 3840x2160@60; showing 1280x720@60"
+       " (KVO_MODE=preferred for the screen's own)"},
+      {"no mode at the preferred refresh: the largest, nearest refresh",
+       nullptr, {{3840, 2160, 24, true}, {1280, 720, 60, false}, {1920, 1080, 60, false},
+                 {1920, 1080, 30, false}}, 3,
+       "HDMI-A-1 (/dev/dri/card1) prefers 3840x2160@24; showing 1920x1080@30"
+       " (KVO_MODE=preferred for the screen's own)"},
+      {"a smaller preferred mode is kept", nullptr, {{1920, 1080, 60, false}, {1280, 1024, 60, true}}, 1, ""},
+      {"1080p preferred", nullptr, {{1920, 1080, 60, true}, {1280, 720, 60, false}}, 0, ""},
+      {"the touch display", nullptr, {{800, 480, 60, true}}, 0, ""},
+      {"no preferred flag: the first counts as preferred",
+       nullptr, {{3840, 2160, 60, false}, {1920, 1080, 60, false}}, 1,
+       "HDMI-A-1 (/dev/dri/card1) prefers 3840x2160@60; showing 1920x1080@60"
+       " (KVO_MODE=preferred for the screen's own)"},
+      {"ultra-wide: the width counts as well",
+       nullptr, {{2560, 1080, 60, true}, {1680, 1050, 60, false}, {1920, 1080, 60, false}}, 2,
+       "HDMI-A-1 (/dev/dri/card1) prefers 2560x1080@60; showing 1920x1080@60"
+       " (KVO_MODE=preferred for the screen's own)"},
+      {"equal modes: the kernel's first",
+       nullptr, {{3840, 2160, 60, true}, {1920, 1080, 60, false}, {1920, 1080, 60, false}}, 1,
+       "HDMI-A-1 (/dev/dri/card1) prefers 3840x2160@60; showing 1920x1080@60"
+       " (KVO_MODE=preferred for the screen's own)"},
+      {"nothing up to 1080p: the preferred mode",
+       nullptr, {{2560, 1600, 60, true}, {3840, 2400, 60, false}}, 0, ""},
+      {"a portrait panel", nullptr, {{1080, 1920, 60, true}}, 0, ""},
+      {"only 1080i up to 1080p: the preferred mode",
+       nullptr, {{3840, 2160, 60, true}, {1920, 1080, 60, false, true}}, 0, ""},
+      {"preferred: the screen's own", "preferred", tv4k, 0, ""},
+      {"a size", "1280x720", tv4k, 6, ""},
+      {"a size and refresh", "1920x1080@50", tv4k, 5, ""},
+      {"a size: progressive before the 1080i listed first", "1920x1080", tv4k, 4, ""},
+      {"a size at the preferred refresh before a faster one", "1920x1080",
+       {{3840, 2160, 60, true}, {1920, 1080, 75, false}, {1920, 1080, 60, false}}, 2, ""},
+      {"a size without the preferred refresh: the fastest", "3840x2160",
+       {{1920, 1080, 60, true}, {3840, 2160, 24, false}, {3840, 2160, 30, false}}, 2, ""},
+      {"only interlaced has the size", "1920x1080", {{1280, 720, 60, true}, {1920, 1080, 60, false, true}}, 1, ""},
+      {"a size the screen does not have: the default and a note", "1024x768", tv4k, 4,
+       "KVO_MODE 1024x768 is not a mode of HDMI-A-1 (/dev/dri/card1); showing 1920x1080@60"},
+      {"a refresh the screen does not have", "1920x1080@75", tv4k, 4,
+       "KVO_MODE 1920x1080@75 is not a mode of HDMI-A-1 (/dev/dri/card1); showing 1920x1080@60"},
+      {"no modes", nullptr, {}, -1, ""},
+      {"no modes and a size", "1280x720", {}, -1, ""},
+  };
+  for (const mode_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    kms_mode_request_t r;
+    ASSERT_TRUE(kms_parse_mode_request(c.request, &r));
+    std::string note = "stale";
+    EXPECT_EQ(kms_pick_mode(c.modes, r, "HDMI-A-1 (/dev/dri/card1)", &note), c.mode);
+    EXPECT_EQ(note, c.note);
+  }
+}
+
+TEST(KmsModeRequest, Forms) {
+  using R = kms_mode_request_t;
+  struct {
+    const char *text;
+    bool ok;
+    R::kind_t kind;
+    uint32_t w, h, hz;
+  } cases[] = {
+      {nullptr, true, R::DEFAULT, 0, 0, 0},
+      {"", true, R::DEFAULT, 0, 0, 0},
+      {"preferred", true, R::PREFERRED, 0, 0, 0},
+      {"1280x720", true, R::SIZE, 1280, 720, 0},
+      {"1920x1080@50", true, R::SIZE, 1920, 1080, 50},
+      {"99999x99999@999", true, R::SIZE, 99999, 99999, 999},
+      {"Preferred", false, R::DEFAULT, 0, 0, 0},
+      {"1280", false, R::DEFAULT, 0, 0, 0},
+      {"1280x", false, R::DEFAULT, 0, 0, 0},
+      {"x720", false, R::DEFAULT, 0, 0, 0},
+      {"1280x720@", false, R::DEFAULT, 0, 0, 0},
+      {"1280X720", false, R::DEFAULT, 0, 0, 0},
+      {"0x720", false, R::DEFAULT, 0, 0, 0},
+      {"1280x720@0", false, R::DEFAULT, 0, 0, 0},
+      {" 1280x720", false, R::DEFAULT, 0, 0, 0},
+      {"1280x720 ", false, R::DEFAULT, 0, 0, 0},
+      {"1280x720@60x", false, R::DEFAULT, 0, 0, 0},
+      {"1280x720x60", false, R::DEFAULT, 0, 0, 0},
+      {"-1280x720", false, R::DEFAULT, 0, 0, 0},
+      {"123456x720", false, R::DEFAULT, 0, 0, 0},  // more digits than any screen
+      {"4kp60", false, R::DEFAULT, 0, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "(unset)");
+    R r;
+    r.width = 7;
+    ASSERT_EQ(kms_parse_mode_request(c.text, &r), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_EQ(r.width, c.w);
+    EXPECT_EQ(r.height, c.h);
+    EXPECT_EQ(r.refresh, c.hz);
+  }
+}
+
+TEST(KmsChoose, TheModeFollowsTheRequestAndSaysWhy) {
+  std::vector<kms_device_t> devs = {render_only(0), card(1, {hdmi(31, KMS_CONNECTED, tv4k)})};
+  kms_choice_t r = kms_choose(devs);
+  ASSERT_EQ(r.failure, KMS_OK);
+  EXPECT_EQ(r.mode, 4u);
+  EXPECT_EQ(r.note, "HDMI-A-1 (/dev/dri/card1) prefers 3840x2160@60; showing 1920x1080@60"
+                    " (KVO_MODE=preferred for the screen's own)");
+  kms_mode_request_t pref;
+  ASSERT_TRUE(kms_parse_mode_request("preferred", &pref));
+  r = kms_choose(devs, pref);
+  EXPECT_EQ(r.mode, 0u);
+  EXPECT_EQ(r.note, "");
+}
+
 TEST(KmsPickCrtc, CurrentThenFreeThenAny) {
   kms_device_t d = card(0, {hdmi(31, KMS_CONNECTED, {k1080}, 0, 0x3),
                             hdmi(32, KMS_CONNECTED, {k1080}, 100, 0x3)});
@@ -247,6 +384,12 @@ TEST(KmsMessages, OneLineEachWithWhatToDo) {
   EXPECT_NE(kms_msg_format(0x01020304).find("???? (0x01020304)"), std::string::npos);
   EXPECT_EQ(kms_msg_system_call("drmModeSetCrtc", "HDMI-A-1 (/dev/dri/card1)", EACCES),
             "drmModeSetCrtc failed on HDMI-A-1 (/dev/dri/card1): Permission denied");
+  EXPECT_EQ(kms_msg_bad_mode_request("4k"), "KVO_MODE \"4k\" is not WxH, WxH@Hz or preferred");
+  EXPECT_EQ(kms_msg_screen_gone("HDMI-A-1 (/dev/dri/card1)", 2004),
+            "the display HDMI-A-1 (/dev/dri/card1) has not shown a frame for 2.0 s"
+            " (switched off or unplugged?); waiting for it");
+  EXPECT_EQ(kms_msg_screen_back("HDMI-A-1 (/dev/dri/card1)", 61300),
+            "the display HDMI-A-1 (/dev/dri/card1) is back after 61.3 s");
   for (const std::string &m : {fit, plane}) EXPECT_EQ(m.find('\n'), std::string::npos);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kvolib.h"
+#include "support/capture.h"
 #include "support/environment.h"
 #include "kvolib_internal.h"
 #include "window_layer.h"
@@ -41,9 +42,13 @@ const EnvCase kEnvCases[] = {
     {"WindowLeadingDigitsOnly", {{"KVO_WINDOWSIZE", "12.5px7y"}}, {0, 0, 0, 12, 7, 640, 360}},
     {"WindowLettersReadAsZero", {{"KVO_WINDOWSIZE", "abcx720"}}, {0, 0, 0, 0, 720, 640, 360}},
     {"WindowHeightAfterTheFirstX", {{"KVO_WINDOWSIZE", "1280x720x5"}}, {0, 0, 0, 1280, 720, 640, 360}},
-    {"WindowHugeSaturates",
-     {{"KVO_WINDOWSIZE", "99999999999x-99999999999"}},
-     {0, 0, 0, INT_MAX, INT_MIN, 640, 360}},
+    // Sides beyond the largest a display has (16384) drop the request: the
+    // window is the display's.
+    {"WindowLargestSidesKept", {{"KVO_WINDOWSIZE", "16384x16384"}}, {0, 0, 0, 16384, 16384, 640, 360}},
+    {"WindowOnePixelTooWideIsDropped", {{"KVO_WINDOWSIZE", "16385x5"}}, {0, 0, 0, 0, 0, 640, 360}},
+    {"WindowOnePixelTooTallIsDropped", {{"KVO_WINDOWSIZE", "5x16385"}}, {0, 0, 0, 0, 0, 640, 360}},
+    {"WindowOfIntMaxIsDropped", {{"KVO_WINDOWSIZE", "2147483647x5"}}, {0, 0, 0, 0, 0, 640, 360}},
+    {"WindowHugeIsDropped", {{"KVO_WINDOWSIZE", "99999999999x-99999999999"}}, {0, 0, 0, 0, 0, 640, 360}},
     // KVO_RESOLUTION
     {"Resolution320x180", {{"KVO_RESOLUTION", "320x180"}}, {0, 0, 0, 111, 222, 320, 180}},
     {"Resolution0x0TurnsTheVirtualScreenOff", {{"KVO_RESOLUTION", "0x0"}}, {0, 0, 0, 111, 222, 0, 0}},
@@ -101,5 +106,15 @@ TEST_P(EnvironmentTest, Reads) {
 
 INSTANTIATE_TEST_SUITE_P(Variables, EnvironmentTest, ::testing::ValuesIn(kEnvCases),
                          [](const ::testing::TestParamInfo<EnvCase> &i) { return i.param.name; });
+
+TEST(WindowSizeBound, ATooLargeRequestIsSaidInOneLine) {
+  kvo_test::ResetEnvironment({{"KVO_WINDOWSIZE", "100000x100000"}});
+  kvo_test::StderrCapture err;
+  kvo_read_environment();
+  EXPECT_EQ(err.Take(), std::string(kvo_program_name()) +
+                            ": KVO_WINDOWSIZE \"100000x100000\" is larger than 16384x16384; using the "
+                            "display's size\n");
+  kvo_test::ResetEnvironment();
+}
 
 }  // namespace

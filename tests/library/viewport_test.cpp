@@ -1,5 +1,6 @@
 // The letterboxed viewport and the clear, read back from real GL (Mesa's
 // llvmpipe) on the headless layer: one window, so one process, per case.
+#include <limits.h>
 #include <math.h>
 
 #include <string>
@@ -136,6 +137,24 @@ TEST_P(ViewportTest, GlStateAndClear) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, ViewportTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ViewportCase> &i) { return i.param.name; });
+
+// A window side near INT_MAX (which no layer makes) rounds up in float: the
+// bars stay within the side and the arithmetic within int.
+TEST(ViewportBound, AWindowOfIntMaxKeepsItsArithmeticInRange) {
+  if (!kvo_test::FirstWindowInProcess()) return;
+  kvo_test::ResetEnvironment({{"KVO_VIDEO", "headless"}, {"KVO_DISPLAYSIZE", "640x360"}});
+  kvo_fixed_width = 640;
+  kvo_fixed_height = 360;
+  kvo_init();
+  kvo_screen_width = INT_MAX;
+  kvo_screen_height = 5;
+  kvo_setviewport();
+  EXPECT_GE(kvo_viewport_left, 0);
+  EXPECT_GE(kvo_viewport_width, 0);
+  EXPECT_EQ(kvo_viewport_right, INT_MAX - kvo_viewport_left);
+  EXPECT_EQ(kvo_viewport_width, INT_MAX - 2 * kvo_viewport_left);
+  EXPECT_EQ(kvo_viewport_height, 5);
+}
 
 // The run loop blackens the bars in every frame; the picture is the
 // application's grey.

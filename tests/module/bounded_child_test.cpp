@@ -14,6 +14,8 @@
 
 #include "module_vet.h"
 #include "support.h"
+#include "support/capture.h"
+#include "support/clock.h"
 
 namespace {
 
@@ -76,9 +78,9 @@ TEST(BoundedChild, TellsEachEndApart) {
 
 TEST(BoundedChild, KillsAChildThatRunsPastTheBound) {
   for (auto body : {hangs, hangs_without_its_report}) {
-    const double t0 = monotonic_seconds();
+    const double t0 = kvo_test::MonotonicSeconds();
     const childoutcome_t out = runboundedchild(body, nullptr, 0.3);
-    const double took = monotonic_seconds() - t0;
+    const double took = kvo_test::MonotonicSeconds() - t0;
     EXPECT_EQ(out.end, CHILD_OVERTIME);
     EXPECT_GE(took, 0.3);
     EXPECT_LT(took, 0.8);
@@ -86,10 +88,9 @@ TEST(BoundedChild, KillsAChildThatRunsPastTheBound) {
 }
 
 TEST(BoundedChild, ChildOutputStaysOutOfTheParentsStandardError) {
-  StderrCapture err;
-  err.begin();
+  kvo_test::StderrCapture err;
   const childoutcome_t out = runboundedchild(shouts, nullptr, 5.0);
-  EXPECT_EQ(err.end(), "");
+  EXPECT_EQ(err.Take(), "");
   EXPECT_EQ(out.end, CHILD_FINISHED);
 }
 

@@ -9,6 +9,7 @@
 #include "playxm.h"
 #include "song_end.h"
 #include "support.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -45,10 +46,9 @@ TEST(LoopingModule, HasPlayedOutWhereItJumpsBack) {
   ASSERT_TRUE(write_bytes(dir + "/aac.xm", read_bytes(fixture_path("loop_back.xm"))));
   ASSERT_EQ(chdir(dir.c_str()), 0);
   xmcapture_begin();
-  StderrCapture err;
-  err.begin();
+  kvo_test::StderrCapture err;
   playxm();
-  EXPECT_EQ(err.end(), "");
+  EXPECT_EQ(err.Take(), "");
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(songplayedout(), 0);
 

@@ -7,6 +7,7 @@
 
 #include "module_file.h"
 #include "support.h"
+#include "support/clock.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ TEST(ModuleFile, RefusesWhatIsNotARegularReadableFile) {
   for (const Refusal &c : cases) {
     std::vector<char> bytes{'s', 't', 'a', 'l', 'e'};
     std::string why;
-    const double t0 = monotonic_seconds();
+    const double t0 = kvo_test::MonotonicSeconds();
     EXPECT_EQ(readmodulefile(c.path.c_str(), bytes, why), -1) << c.name;
-    EXPECT_LT(monotonic_seconds() - t0, 1.0) << c.name;
+    EXPECT_LT(kvo_test::MonotonicSeconds() - t0, 1.0) << c.name;
     EXPECT_EQ(why, c.why) << c.name;
     EXPECT_TRUE(bytes.empty()) << c.name;
   }

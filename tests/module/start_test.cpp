@@ -15,6 +15,8 @@
 #include "playxm.h"
 #include "song_end.h"
 #include "support.h"
+#include "support/capture.h"
+#include "support/clock.h"
 
 namespace {
 
@@ -30,10 +32,9 @@ int start_the_music(int fd, void *arg) {
   const Start &s = *(const Start *)arg;
   if (chdir(s.dir.c_str()) != 0) return 10;
   if (s.capture) xmcapture_begin();
-  StderrCapture err;
-  err.begin();
+  kvo_test::StderrCapture err;
   playxm();
-  const std::string text = err.end();
+  const std::string text = err.Take();
   for (int frame = 0; frame < 60; frame++) {
     if (s.capture) xmcapture_request(735);
     xmupdate();
@@ -52,10 +53,10 @@ struct Outcome {
 
 Outcome start_with(const std::string &dir, bool capture = true) {
   Start s{dir, capture};
-  const double t0 = monotonic_seconds();
+  const double t0 = kvo_test::MonotonicSeconds();
   const childoutcome_t out = runboundedchild(start_the_music, &s, 20.0);
   Outcome o;
-  o.seconds = monotonic_seconds() - t0;
+  o.seconds = kvo_test::MonotonicSeconds() - t0;
   o.went_on = out.end == CHILD_FINISHED;
   const size_t a = out.report.find('\x1e'), b = out.report.rfind('\x1e');
   if (a == std::string::npos || a == b) return o;
@@ -129,12 +130,12 @@ TEST(MusicStart, ASongThatDoesNotEndInTimeIsRefusedAfterTheBound) {
 int play_out_in_real_time(int fd, void *arg) {
   if (chdir(((const Start *)arg)->dir.c_str()) != 0) return 10;
   playxm();
-  const double t0 = monotonic_seconds();
-  while (!songplayedout() && monotonic_seconds() < t0 + 15) {
+  const double t0 = kvo_test::MonotonicSeconds();
+  while (!songplayedout() && kvo_test::MonotonicSeconds() < t0 + 15) {
     xmupdate();
     usleep(16667);
   }
-  const std::string report = std::to_string(monotonic_seconds() - t0) + " " +
+  const std::string report = std::to_string(kvo_test::MonotonicSeconds() - t0) + " " +
                              std::to_string(songplayedout()) + " " + std::to_string(xmtrack);
   return write(fd, report.data(), report.size()) == (ssize_t)report.size() ? 0 : 11;
 }

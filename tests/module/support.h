@@ -1,5 +1,5 @@
-// Shared pieces of the module tests: the fixtures, standard error caught at
-// its descriptor, and scratch working directories.
+// Shared pieces of the module tests: the fixtures, their bytes, and
+// scratch working folders that last until the process ends.
 #ifndef TESTS_MODULE_SUPPORT_H
 #define TESTS_MODULE_SUPPORT_H
 
@@ -14,19 +14,6 @@ bool write_bytes(const std::string &path, const std::vector<char> &bytes);
 
 // A fresh empty directory under /tmp, removed with what is in it at exit.
 std::string scratch_dir();
-
-// Everything written to file descriptor 2 between begin() and end().
-class StderrCapture {
- public:
-  void begin();
-  std::string end();
-
- private:
-  int saved_ = -1;
-  int file_ = -1;
-};
-
-double monotonic_seconds();
 
 // Sample frames of one row of a standard song (speed 6, 125 BPM, 44100 Hz).
 const unsigned long long kFramesPerRow = 5292;

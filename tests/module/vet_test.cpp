@@ -7,6 +7,7 @@
 #include "module_loaders.h"
 #include "module_vet.h"
 #include "support.h"
+#include "support/clock.h"
 
 namespace {
 
@@ -66,9 +67,9 @@ TEST(Vet, RefusesWithLibmikmodsReason) {
 TEST(Vet, RefusesASongThatDoesNotEndWithinTheBound) {
   const std::vector<char> bytes = read_bytes(fixture_path("endless.xm"));
   std::string why;
-  const double t0 = monotonic_seconds();
+  const double t0 = kvo_test::MonotonicSeconds();
   EXPECT_EQ(vetmodule(bytes, 1.0, why), -1);
-  const double took = monotonic_seconds() - t0;
+  const double took = kvo_test::MonotonicSeconds() - t0;
   EXPECT_EQ(why, "libmikmod did not play it to its end within 1 s");
   EXPECT_GE(took, 1.0);
   EXPECT_LT(took, 1.5);

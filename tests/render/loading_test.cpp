@@ -92,9 +92,10 @@ TEST_F(Loading, ZeroFramesStillMakesFramesetAndTexture) {
 }
 
 TEST_F(Loading, TextureIsBoundLinearAndSizedByWidth) {
-  std::vector<unsigned char> png = TestPng(16, 4);  // not square: size is the width
-  kvo_frame_t row = Frame("a", 1, 1, 0, 0, 2, 2);
-  ASSERT_EQ(LoadMemory(png, &row, 1), 0);
+  // Not square, so without rows (which it could not serve): size is the width.
+  std::vector<unsigned char> png = TestPng(16, 4);
+  ASSERT_EQ(LoadMemory(png, nullptr, 0), 0);
+  ASSERT_EQ(kvo_framesets, 1u);
   EXPECT_EQ(kvo_frameset[0].size, 16u);
   EXPECT_EQ(kvo_frameset[0].pixelscale, 0u);
   GLint bound = 0, minf = 0, magf = 0, wraps = 0, wrapt = 0;

@@ -223,7 +223,9 @@ TEST_F(ApplicationTest, TheSilentBuildWalksThroughAllScenesInOrder) {
   kvo_platform_set_clock(FakeNow);
   g_now = 1000;
   sound = 0;
-  ::testing::internal::CaptureStdout();  // the atlas is not there: one message
+  // The show needs its atlas to start: the run folder's.
+  ASSERT_EQ(chdir(KVO_RUN_DIR), 0);
+  ::testing::internal::CaptureStdout();
   kvo_application_init();
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(kvo_fixed_width, 640);
@@ -232,7 +234,7 @@ TEST_F(ApplicationTest, TheSilentBuildWalksThroughAllScenesInOrder) {
   EXPECT_EQ(kvo_screen_width, 640);
   EXPECT_EQ(xmtrack, -1);
   EXPECT_EQ(xmrow, 128);
-  EXPECT_EQ(kvo_test::Lines(out).size(), 1u) << out;
+  EXPECT_EQ(out, "");
 
   kvo_platform_ticready(1);
   g_now += 1;

@@ -8,6 +8,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -36,22 +38,24 @@ const char usage[] =
     "  --tics N       run N tics of box animation before drawing (default 0)\n"
     "  --count N      draw only the first N sprites of the file\n";
 
-bool read_file(const char *path, std::vector<unsigned char> *out, std::string *error) {
-  FILE *f = fopen(path, "rb");
-  if (f == nullptr) {
-    *error = std::string(path) + ": cannot open: " + strerror(errno);
+// The most of a text form build reads: far more than the text of the
+// largest box-art file, with comments, could need.
+const size_t kMaxTextSize = 16u << 20;
+
+// Every command reads its input alike, as the demo reads a scene file: a
+// regular file only, opened without blocking, at most max bytes of it.
+// *size gets the file's whole size. On failure, the one message of every
+// command: "<path>: not a regular file (a folder)", "<path>: missing", ....
+bool read_input(const char *path, size_t max, std::vector<unsigned char> *out, uint64_t *size,
+                std::string *error) {
+  out->assign(max, 0);
+  const long got = kvo_platform_read_input(path, out->data(), max, size);
+  if (got < 0) {
+    out->clear();
+    *error = std::string(path) + ": " + kvo_platform_input_error(got);
     return false;
   }
-  out->clear();
-  unsigned char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-  const bool bad = ferror(f) != 0;
-  fclose(f);
-  if (bad) {
-    *error = std::string(path) + ": read error";
-    return false;
-  }
+  out->resize((size_t)got);
   return true;
 }
 
@@ -62,28 +66,69 @@ void load_frame_table(void) {
   kvo_frames = DEMO_TILESET_ROWS;
 }
 
+// The end of a listing on standard output: 0, or 1 when it did not all go out.
+int listed(void) {
+  if (fflush(stdout) != 0 || ferror(stdout)) {
+    kvo_say("cannot write the listing: %s", strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
 int cmd_dump(const char *path) {
   std::vector<unsigned char> data;
+  uint64_t size = 0;
   std::string error;
-  if (!read_file(path, &data, &error)) {
+  if (!read_input(path, BOXART_MAX_FILESIZE, &data, &size, &error)) {
     kvo_say("%s", error.c_str());
     return 1;
   }
   load_frame_table();
-  const size_t n = data.size() < BOXART_MAX_FILESIZE ? data.size() : BOXART_MAX_FILESIZE;
-  std::string text = boxtext_dump(data.data(), n);
-  if (data.size() > n)
-    text += "# " + std::to_string(data.size() - n) + " bytes beyond the first " +
+  std::string text = boxtext_dump(data.data(), data.size());
+  if (size > data.size())
+    text += "# " + std::to_string(size - data.size()) + " bytes beyond the first " +
             std::to_string(BOXART_MAX_FILESIZE) + " are never read\n";
   fwrite(text.data(), 1, text.size(), stdout);
-  return 0;
+  return listed();
+}
+
+// The file is made beside OUT under a name of its own and renamed over OUT
+// only once it is whole, so that a failure leaves OUT as it was and removes
+// nothing but the tool's own file (OUT may be a folder, or not ours).
+bool write_scene_file(const char *out, size_t want, std::string *error) {
+  std::string temp = std::string(out) + ".boxart-XXXXXX";
+  const int fd = mkstemp(&temp[0]);
+  if (fd < 0) {
+    *error = std::string(out) + ": cannot be written (" + strerror(errno) + ")";
+    return false;
+  }
+  close(fd);
+  const mode_t mask = umask(0);
+  umask(mask);
+  errno = 0;
+  bool ok = chmod(temp.c_str(), 0666 & ~mask) == 0;
+  ok = ok && boxart_save(temp.c_str(), 0, (int)kvo_sprites);
+  // The writer's own account, and the file's size as it landed.
+  struct stat st;
+  ok = ok && stat(temp.c_str(), &st) == 0 && (size_t)st.st_size == want;
+  if (ok && rename(temp.c_str(), out) == 0) return true;
+  const int e = errno;
+  unlink(temp.c_str());
+  *error = std::string(out) + ": cannot be written (" + (e ? strerror(e) : "short write") + ")";
+  return false;
 }
 
 int cmd_build(const char *in, const char *out) {
   std::vector<unsigned char> raw;
+  uint64_t size = 0;
   std::string error;
-  if (!read_file(in, &raw, &error)) {
+  if (!read_input(in, kMaxTextSize, &raw, &size, &error)) {
     kvo_say("%s", error.c_str());
+    return 1;
+  }
+  if (size > raw.size()) {
+    kvo_say("%s: larger than %zu MiB, more than the text of any box-art file", in,
+            kMaxTextSize >> 20);
     return 1;
   }
   load_frame_table();
@@ -95,12 +140,8 @@ int cmd_build(const char *in, const char *out) {
   kvo_sprites = 0;
   extrareset();
   boxtext_place(sprites);
-  boxart_save(out, 0, (int)kvo_sprites);
-  // The writer reports nothing: check that the whole file arrived.
-  std::vector<unsigned char> back;
-  if (!read_file(out, &back, &error) || back.size() != boxtext_filesize(sprites)) {
-    kvo_say("%s: could not be written", out);
-    remove(out);
+  if (!write_scene_file(out, boxtext_filesize(sprites), &error)) {
+    kvo_say("%s", error.c_str());
     return 1;
   }
   return 0;
@@ -149,12 +190,13 @@ int cmd_render(int argc, char **argv) {
       return 2;
     }
   }
-  FILE *probe = fopen(in, "rb");
-  if (probe == nullptr) {
-    kvo_say("%s: cannot open: %s", in, strerror(errno));
+  std::vector<unsigned char> data;
+  uint64_t file_size = 0;
+  std::string error;
+  if (!read_input(in, BOXART_MAX_FILESIZE, &data, &file_size, &error)) {
+    kvo_say("%s", error.c_str());
     return 1;
   }
-  fclose(probe);
 
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   setenv("KVO_VIDEO", "headless", 1);
@@ -168,12 +210,12 @@ int cmd_render(int argc, char **argv) {
   const uint32_t frames_before = kvo_frames;
   kvo_loadframeset(atlas, nullptr, 0, demotileset, DEMO_TILESET_ROWS);
   if (kvo_frames == frames_before) {
-    kvo_say("%s: the atlas could not be loaded", atlas);
+    kvo_say("%s: %s; no picture without the atlas", atlas, kvo_loadframeset_failure());
     return 1;
   }
   kvo_sprites = 0;
   extrareset();
-  boxart_loadfile(in);
+  boxart_load(data.data(), (int)data.size());
   if (count >= 0 && (uint32_t)count < kvo_sprites) kvo_sprites = (uint32_t)count;
   // The renderer indexes the frame pool with every drawn sprite's frame.
   int unframed = 0;
@@ -182,7 +224,8 @@ int cmd_render(int argc, char **argv) {
       kvo_sprite[i].visible = 0;
       unframed++;
     }
-  if (unframed) kvo_say("%s: %d sprites have no frame and are not drawn", in, unframed);
+  if (unframed)
+    kvo_say("%s: %d of %u sprites have no frame and are not drawn", in, unframed, kvo_sprites);
   for (long t = 0; t < tics; t++) {
     kvo_tics = (int)t;
     spinboxes();
@@ -197,21 +240,23 @@ int cmd_render(int argc, char **argv) {
   for (unsigned y = 0; y < h; y++)  // GL rows run bottom-up
     memcpy(&flipped[(size_t)y * w * 4], &pixels[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4);
   for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-  const unsigned err = lodepng_encode32_file(out, flipped.data(), w, h);
+  // Encoded here and written with every write checked: LodePNG's own file
+  // writer does not tell a full disk.
+  std::vector<unsigned char> png;
+  const unsigned err = lodepng::encode(png, flipped, w, h);
   if (err) {
     kvo_say("%s: %s", out, lodepng_error_text(err));
     return 1;
   }
-  printf("%s: %u sprites drawn into %s (%ux%u)\n", in, kvo_sprites, out, w, h);
-  return 0;
-}
-
-// The end of a listing on standard output: 0, or 1 when it did not all go out.
-int listed(void) {
-  if (fflush(stdout) != 0 || ferror(stdout)) {
-    kvo_say("cannot write the listing: %s", strerror(errno));
+  FILE *f = fopen(out, "wb");
+  const bool written = f != nullptr && fwrite(png.data(), 1, png.size(), f) == png.size();
+  const int e = errno;
+  if (f == nullptr || fclose(f) != 0 || !written) {
+    kvo_say("%s: cannot be written (%s)", out, strerror(written ? errno : e));
     return 1;
   }
+  // The renderer's own count: sprites without a frame are not among them.
+  printf("%s: %u sprites drawn into %s (%ux%u)\n", in, kvo_render_quads(), out, w, h);
   return 0;
 }
 

@@ -57,6 +57,28 @@ std::string quote_name(const std::string &name) {
   return s + "\"";
 }
 
+// A word of the input as an error quotes it: in single quotes, control
+// bytes escaped, and cut to its first kExcerpt bytes with its length told,
+// so that a line holding megabytes of one word gives a short message.
+const size_t kExcerpt = 40;
+
+std::string excerpt(const std::string &word) {
+  const std::string part = word.substr(0, kExcerpt);
+  std::string s = "'";
+  for (unsigned char c : part) {
+    if (c < ' ' || c >= 127) {
+      char buf[8];
+      snprintf(buf, sizeof buf, "\\x%02x", c);
+      s += buf;
+    } else {
+      s += (char)c;
+    }
+  }
+  s += "'";
+  if (word.size() > kExcerpt) s += "... (" + std::to_string(word.size()) + " bytes)";
+  return s;
+}
+
 std::string mode_text(int mode) {
   switch (mode) {
     case BOXANIM_NONE: return "none";
@@ -102,7 +124,7 @@ bool parse_int(const std::string &t, int32_t *out) {
 int32_t need_int(const std::string &key, const std::string &t) {
   int32_t v;
   if (!parse_int(t, &v))
-    throw line_error{key + ": '" + t + "' is not a whole number in the 32-bit range"};
+    throw line_error{key + ": " + excerpt(t) + " is not a whole number in the 32-bit range"};
   return v;
 }
 
@@ -113,7 +135,7 @@ float need_float(const std::string &key, const std::string &t) {
     errno = 0;
     const unsigned long v = strtoul(h.c_str(), &end, 16);
     if (h.empty() || h.size() > 8 || *end != 0 || errno != 0 || h[0] == '-' || h[0] == '+')
-      throw line_error{key + ": '" + t + "' needs up to 8 hex digits after f32:"};
+      throw line_error{key + ": " + excerpt(t) + " needs up to 8 hex digits after f32:"};
     return bits_float((uint32_t)v);
   }
   if (!t.empty()) {
@@ -121,11 +143,11 @@ float need_float(const std::string &key, const std::string &t) {
     char *end = nullptr;
     const float f = strtof(t.c_str(), &end);
     if (*end == 0 && end != t.c_str()) {
-      if (errno == ERANGE && isinf(f)) throw line_error{key + ": '" + t + "' is too large for a float"};
+      if (errno == ERANGE && isinf(f)) throw line_error{key + ": " + excerpt(t) + " is too large for a float"};
       return f;
     }
   }
-  throw line_error{key + ": '" + t + "' is not a number"};
+  throw line_error{key + ": " + excerpt(t) + " is not a number"};
 }
 
 // Splits a line into words; a word starting with '"' runs to the closing
@@ -190,7 +212,7 @@ int32_t parse_frame(const std::vector<std::string> &words) {
   if (name.empty()) return -1;
   if (name.find('\0') != std::string::npos) throw line_error{"frame: a name cannot hold a NUL byte"};
   if (name.size() > BOXART_NAME_LEN - 1)
-    throw line_error{"frame: name \"" + name + "\" is longer than 31 bytes"};
+    throw line_error{"frame: name " + excerpt(name) + " is longer than 31 bytes"};
   const int32_t f = kvo_findframe(name.c_str());
   if (f < 0) throw line_error{"frame: \"" + name + "\" is not a frame of the atlas (\"\" means no frame)"};
   return f;
@@ -212,10 +234,10 @@ boxart_ver2_t parse_sprite(const std::vector<std::string> &words) {
     const std::string &w = words[k];
     const size_t eq = w.find('=');
     if (eq == std::string::npos || eq == 0)
-      throw line_error{"sprite: expected key=value, got '" + w + "'"};
+      throw line_error{"sprite: expected key=value, got " + excerpt(w)};
     const std::string key = w.substr(0, eq), val = w.substr(eq + 1);
     for (const std::string &s : seen)
-      if (s == key) throw line_error{"sprite: key '" + key + "' given twice"};
+      if (s == key) throw line_error{"sprite: key " + excerpt(key) + " given twice"};
     seen.push_back(key);
     if (key == "scale") {
       scale = need_float(key, val);
@@ -228,10 +250,10 @@ boxart_ver2_t parse_sprite(const std::vector<std::string> &words) {
       else if (val == "jitter") mode = BOXANIM_JITTER;
       else if (val == "pulse") mode = BOXANIM_PULSE;
       else if (!parse_int(val, &mode))
-        throw line_error{"mode: '" + val + "' is not none, jitter, pulse or a whole number"};
+        throw line_error{"mode: " + excerpt(val) + " is not none, jitter, pulse or a whole number"};
     } else if (key == "home") {
       const size_t comma = val.find(',');
-      if (comma == std::string::npos) throw line_error{"home: expected X,Y, got '" + val + "'"};
+      if (comma == std::string::npos) throw line_error{"home: expected X,Y, got " + excerpt(val)};
       hx = need_int("home", val.substr(0, comma));
       hy = need_int("home", val.substr(comma + 1));
     } else if (key == "base") {
@@ -244,7 +266,7 @@ boxart_ver2_t parse_sprite(const std::vector<std::string> &words) {
     } else if (key == "extra2") {
       e2 = need_int(key, val);
     } else {
-      throw line_error{"sprite: unknown key '" + key + "' (keys: " + sprite_keys + ")"};
+      throw line_error{"sprite: unknown key " + excerpt(key) + " (keys: " + sprite_keys + ")"};
     }
   }
   boxart_ver2_t it;
@@ -388,7 +410,7 @@ bool boxtext_parse(const std::string &text, const std::string &filename,
                            " bytes, more than the reader reads"};
         sprites->push_back(s);
       } else {
-        throw line_error{"unknown record '" + unquoted(kw) + "' (expected frame or sprite)"};
+        throw line_error{"unknown record " + excerpt(unquoted(kw)) + " (expected frame or sprite)"};
       }
     } catch (const line_error &e) {
       *error = filename + ":" + std::to_string(lineno) + ": " + e.what;

@@ -2,6 +2,7 @@
 // context through EGL. The display-specific steps come from a window layer
 // (window_layer.h); the EGL sequence and its checks are the same on all.
 #include <GLES/gl.h>
+#include <GLES/glext.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -66,6 +67,33 @@ void kvo_window_geometry(uint32_t dw, uint32_t dh) {
   egl_height = (int)dh - 2 * my;
 }
 
+bool kvo_window_fits_gl(int width, int height, const int viewport[2], int renderbuffer,
+                        int *most_width, int *most_height) {
+  int mw = viewport[0] > 0 ? viewport[0] : width, mh = viewport[1] > 0 ? viewport[1] : height;
+  if (renderbuffer > 0 && renderbuffer < mw) mw = renderbuffer;
+  if (renderbuffer > 0 && renderbuffer < mh) mh = renderbuffer;
+  *most_width = mw;
+  *most_height = mh;
+  return width <= mw && height <= mh;
+}
+
+// The window is bounded by KVO_MAX_SIDE already; a GL that draws into less
+// (the largest viewport, or renderbuffer where it has them) could neither
+// show nor read back all of it.
+static void check_window_fits_gl(void) {
+  GLint dims[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+  GLint side = 0;
+  const char *extensions = (const char *)glGetString(GL_EXTENSIONS);
+  if (extensions && strstr(extensions, "GL_OES_framebuffer_object"))
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_OES, &side);
+  const int viewport[2] = {dims[0], dims[1]};
+  int most_w = 0, most_h = 0;
+  if (!kvo_window_fits_gl(egl_width, egl_height, viewport, side, &most_w, &most_h))
+    kvo_die(1, "a window of %dx%d is larger than this GL can draw (at most %dx%d); ask for less with KVO_WINDOWSIZE or KVO_MODE",
+            egl_width, egl_height, most_w, most_h);
+}
+
 void init_ogl(const kvo_window_ops *layer) {
   kvo_window = layer;
   EGLBoolean result;
@@ -107,6 +135,8 @@ void init_ogl(const kvo_window_ops *layer) {
   result = eglMakeCurrent(display, surface, surface, context);
   KVO_CHECK(((EGLBoolean)0) != result);
   KVO_CHECK(glGetError() == 0);
+
+  check_window_fits_gl();
 
   glClearColor(0.15f, 0.25f, 0.35f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);

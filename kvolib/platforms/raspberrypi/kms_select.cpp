@@ -43,11 +43,138 @@ int rank(kms_failure_t f) {
 
 }  // namespace
 
-int kms_pick_mode(const std::vector<kms_mode_t> &modes) {
-  if (modes.empty()) return -1;
+bool kms_parse_mode_request(const char *text, kms_mode_request_t *out) {
+  *out = kms_mode_request_t();
+  if (!text || !*text) return true;
+  if (strcmp(text, "preferred") == 0) {
+    out->kind = kms_mode_request_t::PREFERRED;
+    return true;
+  }
+  // WxH or WxH@Hz: digits only, each number 1 to 99999.
+  uint32_t n[3] = {0, 0, 0};
+  int field = 0, digits = 0;
+  for (const char *p = text;; p++) {
+    if (*p >= '0' && *p <= '9') {
+      if (++digits > 5) return false;
+      n[field] = n[field] * 10 + (uint32_t)(*p - '0');
+      continue;
+    }
+    if (digits == 0 || n[field] == 0) return false;
+    if (*p == '\0' && field >= 1) break;
+    if (!((*p == 'x' && field == 0) || (*p == '@' && field == 1))) return false;
+    field++;
+    digits = 0;
+  }
+  out->kind = kms_mode_request_t::SIZE;
+  out->width = n[0];
+  out->height = n[1];
+  out->refresh = n[2];
+  return true;
+}
+
+std::string kms_mode_name(const kms_mode_t &m) {
+  return std::to_string(m.width) + "x" + std::to_string(m.height) + (m.interlaced ? "i" : "") +
+         "@" + std::to_string(m.refresh);
+}
+
+namespace {
+
+int preferred_index(const std::vector<kms_mode_t> &modes) {
   for (size_t i = 0; i < modes.size(); i++)
     if (modes[i].preferred) return (int)i;
   return 0;
+}
+
+uint32_t distance(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
+
+// The largest progressive mode up to 1920x1080, at the preferred mode's
+// refresh where one is, else the nearest refresh; the first of equals (the
+// kernel's order). -1 when none fits.
+int largest_up_to_1080p(const std::vector<kms_mode_t> &modes, uint32_t refresh) {
+  int best = -1;
+  for (size_t i = 0; i < modes.size(); i++) {
+    const kms_mode_t &m = modes[i];
+    if (m.interlaced || m.width > 1920 || m.height > 1080) continue;
+    if (best < 0) {
+      best = (int)i;
+      continue;
+    }
+    const kms_mode_t &b = modes[(size_t)best];
+    bool m_at = m.refresh == refresh, b_at = b.refresh == refresh;
+    uint64_t m_area = (uint64_t)m.width * m.height, b_area = (uint64_t)b.width * b.height;
+    if (m_at != b_at) {
+      if (m_at) best = (int)i;
+    } else if (m_area != b_area) {
+      if (m_area > b_area) best = (int)i;
+    } else if (distance(m.refresh, refresh) < distance(b.refresh, refresh)) {
+      best = (int)i;
+    }
+  }
+  return best;
+}
+
+int default_mode(const std::vector<kms_mode_t> &modes, const std::string &screen,
+                 std::string *note) {
+  int p = preferred_index(modes);
+  const kms_mode_t &pm = modes[(size_t)p];
+  if (pm.width <= 1920 && pm.height <= 1080) return p;
+  int m = largest_up_to_1080p(modes, pm.refresh);
+  if (m < 0) return p;
+  if (note)
+    *note = screen + " prefers " + kms_mode_name(pm) + "; showing " +
+            kms_mode_name(modes[(size_t)m]) + " (KVO_MODE=preferred for the screen's own)";
+  return m;
+}
+
+// The mode of the requested size: progressive before interlaced, then the
+// requested refresh (exactly), else the preferred one's, else the fastest.
+int sized_mode(const std::vector<kms_mode_t> &modes, const kms_mode_request_t &r,
+               uint32_t preferred_refresh) {
+  int best = -1;
+  for (size_t i = 0; i < modes.size(); i++) {
+    const kms_mode_t &m = modes[i];
+    if (m.width != r.width || m.height != r.height) continue;
+    if (r.refresh && m.refresh != r.refresh) continue;
+    if (best < 0) {
+      best = (int)i;
+      continue;
+    }
+    const kms_mode_t &b = modes[(size_t)best];
+    if (m.interlaced != b.interlaced) {
+      if (!m.interlaced) best = (int)i;
+    } else if ((m.refresh == preferred_refresh) != (b.refresh == preferred_refresh)) {
+      if (m.refresh == preferred_refresh) best = (int)i;
+    } else if (m.refresh > b.refresh && b.refresh != preferred_refresh) {
+      best = (int)i;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+int kms_pick_mode(const std::vector<kms_mode_t> &modes, const kms_mode_request_t &request,
+                  const std::string &screen, std::string *note) {
+  if (note) note->clear();
+  if (modes.empty()) return -1;
+  switch (request.kind) {
+    case kms_mode_request_t::PREFERRED:
+      return preferred_index(modes);
+    case kms_mode_request_t::SIZE: {
+      int m = sized_mode(modes, request, modes[(size_t)preferred_index(modes)].refresh);
+      if (m >= 0) return m;
+      std::string asked = std::to_string(request.width) + "x" + std::to_string(request.height) +
+                          (request.refresh ? "@" + std::to_string(request.refresh) : "");
+      int d = default_mode(modes, screen, nullptr);
+      if (note)
+        *note = "KVO_MODE " + asked + " is not a mode of " + screen + "; showing " +
+                kms_mode_name(modes[(size_t)d]);
+      return d;
+    }
+    case kms_mode_request_t::DEFAULT:
+      break;
+  }
+  return default_mode(modes, screen, note);
 }
 
 int kms_pick_crtc(const kms_device_t &device, size_t connector) {
@@ -68,7 +195,8 @@ int kms_pick_crtc(const kms_device_t &device, size_t connector) {
   return first_possible;
 }
 
-kms_choice_t kms_choose(const std::vector<kms_device_t> &devices) {
+kms_choice_t kms_choose(const std::vector<kms_device_t> &devices,
+                        const kms_mode_request_t &request) {
   kms_choice_t out{};
   out.crtc_index = -1;
 
@@ -88,8 +216,8 @@ kms_choice_t kms_choose(const std::vector<kms_device_t> &devices) {
       const kms_connector_t &c = d.connectors[ci];
       if (c.link != wanted) continue;
       kms_failure_t f = KMS_OK;
-      std::string m;
-      int mode = kms_pick_mode(c.modes);
+      std::string m, note;
+      int mode = kms_pick_mode(c.modes, request, where(d, c), &note);
       int crtc = kms_pick_crtc(d, ci);
       if (!d.master) {
         f = KMS_BUSY;
@@ -110,6 +238,7 @@ kms_choice_t kms_choose(const std::vector<kms_device_t> &devices) {
         out.mode = (size_t)mode;
         out.crtc_index = crtc;
         out.crtc_id = d.crtcs[(size_t)crtc];
+        out.note = note;
         return out;
       }
       if (worst == KMS_OK || rank(f) < rank(worst)) {
@@ -260,4 +389,23 @@ std::string kms_msg_format(uint32_t visual) {
 
 std::string kms_msg_system_call(const char *what, const std::string &where, int err) {
   return std::string(what) + " failed on " + where + ": " + strerror(err);
+}
+
+std::string kms_msg_bad_mode_request(const char *text) {
+  return std::string("KVO_MODE \"") + text + "\" is not WxH, WxH@Hz or preferred";
+}
+
+std::string kms_msg_screen_gone(const std::string &where, int waited_ms) {
+  char s[240];
+  snprintf(s, sizeof s,
+           "the display %s has not shown a frame for %.1f s (switched off or unplugged?);"
+           " waiting for it",
+           where.c_str(), waited_ms / 1000.0);
+  return s;
+}
+
+std::string kms_msg_screen_back(const std::string &where, uint64_t gone_ms) {
+  char s[200];
+  snprintf(s, sizeof s, "the display %s is back after %.1f s", where.c_str(), gone_ms / 1000.0);
+  return s;
 }

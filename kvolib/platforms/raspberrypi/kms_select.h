@@ -16,9 +16,22 @@ enum kms_link_t { KMS_CONNECTED, KMS_DISCONNECTED, KMS_UNKNOWN };
 
 struct kms_mode_t {
   uint32_t width, height;
-  uint32_t refresh;  // Hz, for messages only
-  bool preferred;    // the connector's preferred mode (DRM_MODE_TYPE_PREFERRED)
+  uint32_t refresh;        // Hz, rounded (drmModeModeInfo's vrefresh)
+  bool preferred;          // the connector's preferred mode (DRM_MODE_TYPE_PREFERRED)
+  bool interlaced = false; // DRM_MODE_FLAG_INTERLACE: never chosen by size alone
 };
+
+// Which mode KVO_MODE asks for: unset or empty, the default (the largest
+// mode up to 1920x1080, below); "preferred", the screen's own preferred
+// mode whatever its size; "WxH" or "WxH@Hz", that mode.
+struct kms_mode_request_t {
+  enum kind_t { DEFAULT, PREFERRED, SIZE } kind = DEFAULT;
+  uint32_t width = 0, height = 0;
+  uint32_t refresh = 0;  // 0: any
+};
+
+// Reads KVO_MODE's value (null for unset). False for text of another form.
+bool kms_parse_mode_request(const char *text, kms_mode_request_t *out);
 
 struct kms_connector_t {
   uint32_t id;
@@ -55,6 +68,7 @@ struct kms_choice_t {
   uint32_t crtc_id;
   int crtc_index;  // place of crtc_id in the device's crtcs (plane masks use it)
   std::string message;  // one line without "<program>: " and newline; empty when chosen
+  std::string note;     // when chosen: a line to say about the mode, or empty
 };
 
 // Chooses the display. Connectors reported connected are tried first, in
@@ -64,11 +78,28 @@ struct kms_choice_t {
 // the failure says what stands in the way, most telling first: another
 // DRM master, no CRTC, no mode; with no candidate at all, a device the user
 // may not open, one that would not open, and else no display connected.
-kms_choice_t kms_choose(const std::vector<kms_device_t> &devices);
+// The mode is kms_pick_mode's for the request.
+kms_choice_t kms_choose(const std::vector<kms_device_t> &devices,
+                        const kms_mode_request_t &request = kms_mode_request_t());
 
-// The preferred mode's index, else 0 (the kernel lists the best mode first).
-// Returns -1 for an empty list.
-int kms_pick_mode(const std::vector<kms_mode_t> &modes);
+// The mode to show, as an index into modes; -1 for an empty list. The
+// screen's preferred mode P is the preferred one, else the first (the kernel
+// lists the best first).
+// - DEFAULT: P when it is at most 1920x1080; else the largest progressive
+//   mode that is, at P's refresh where there is one (a 4K TV runs at 1080p
+//   with a quarter of the pixels to fill); P when none is.
+// - PREFERRED: P.
+// - SIZE: the progressive mode of that size, at that refresh when one is
+//   given, else at P's refresh where it can, else the fastest; an interlaced
+//   one only where no progressive one has the size. When the screen has no
+//   such mode: the DEFAULT choice, and *note says so.
+// Where DEFAULT does not take P, *note says which mode is shown instead.
+int kms_pick_mode(const std::vector<kms_mode_t> &modes,
+                  const kms_mode_request_t &request = kms_mode_request_t(),
+                  const std::string &screen = "", std::string *note = nullptr);
+
+// "1920x1080@60", "1920x1080i@60" for an interlaced mode.
+std::string kms_mode_name(const kms_mode_t &mode);
 
 // The CRTC for a connector: the one its encoder drives already, else the
 // first its encoders can use that no other connector of the device is
@@ -122,5 +153,11 @@ std::string kms_msg_no_plane(const std::string &connector, int width, int height
                              uint32_t mode_width, uint32_t mode_height);
 std::string kms_msg_format(uint32_t visual);
 std::string kms_msg_system_call(const char *what, const std::string &where, int err);
+std::string kms_msg_bad_mode_request(const char *text);
+
+// A page flip not answered in time is a screen switched off or unplugged:
+// the layer says so once, keeps waiting, and says when it answers again.
+std::string kms_msg_screen_gone(const std::string &where, int waited_ms);
+std::string kms_msg_screen_back(const std::string &where, uint64_t gone_ms);
 
 #endif

@@ -13,6 +13,7 @@ static int x = 640;
 static int y = 400;  // counted upwards from the bottom edge, as the mouse moves
 
 enum { XSIGN = 16, YSIGN = 32 };
+enum { kMaxBytesPerPoll = 64 };
 
 void kvo_platform_set_mouse_device(const char *path) {
   if (fd >= 0) close(fd);
@@ -27,7 +28,10 @@ int get_mouse(int *outx, int *outy) {
   if (fd < 0) fd = open(mouse_device, O_RDONLY | O_NONBLOCK);
   if (fd >= 0) {
     unsigned char packet[3];
-    for (;;) {
+    // A device that never gets into step (a stream of zero bytes) costs a
+    // poll at most kMaxBytesPerPoll bytes; the search goes on next frame.
+    for (int bytes = 0;; bytes += 4) {
+      if (bytes + 4 > kMaxBytesPerPoll) goto publish;
       if (read(fd, packet, 3) != 3) goto publish;
       if (packet[0] & 8) break;
       unsigned char drop;  // out of step: drop one more byte and try again
@@ -40,8 +44,8 @@ int get_mouse(int *outx, int *outy) {
     if (packet[0] & YSIGN) y -= 256;
     if (x < -100) x = 0;
     if (y < -100) y = 0;
-    if (x > width + 100) x = width;
-    if (y > height + 600) y = height;
+    if (x > (long long)width + 100) x = width;
+    if (y > (long long)height + 600) y = height;
   }
 publish:
   *outx = x;

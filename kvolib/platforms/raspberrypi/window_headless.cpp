@@ -24,6 +24,7 @@
 
 #include "kvolib_internal.h"
 #include "kvolib_message.h"
+#include "kvolib_platform.h"
 
 static EGLDisplay headless_display(void) {
   auto get_platform_display =
@@ -39,7 +40,7 @@ bool kvo_parse_display_size(const char *text, uint32_t *w, uint32_t *h) {
   if (end == text || *end != 'x') return false;
   const char *second = end + 1;
   long b = strtol(second, &end, 10);
-  if (end == second || *end != '\0' || a <= 0 || b <= 0 || a > 16384 || b > 16384) return false;
+  if (end == second || *end != '\0' || a <= 0 || b <= 0 || a > KVO_MAX_SIDE || b > KVO_MAX_SIDE) return false;
   *w = (uint32_t)a;
   *h = (uint32_t)b;
   return true;

@@ -10,13 +10,15 @@
 //
 // LIMITATIONS
 //   - Needs DRM master: not while a desktop holds the display.
-//   - The connector's preferred mode only; no mode switch, no rotation.
+//   - The mode is chosen once at start-up (no switch later), no rotation.
 //   - A window smaller than the screen needs a free overlay plane that shows
 //     the configuration's pixel format; there is no scaling.
 //   - Escape only from the terminal the program was started on, and only in
 //     its foreground; no mouse pointer is drawn.
 //
 // CONFIGURATION
+//   KVO_MODE: WxH, WxH@Hz or "preferred"; unset, the largest mode up to
+//   1920x1080 at the preferred refresh (kms_pick_mode in kms_select.cpp).
 //   KVO_WINDOWSIZE, KVO_OVERSCAN, KVO_OVERSCANX, KVO_OVERSCANY: the window
 //   inside the mode (through init_ogl's geometry); black around it.
 //
@@ -33,14 +35,15 @@
 //     of the EGL configuration; a window smaller than the screen goes on an
 //     overlay plane over a black primary buffer;
 //   - present: the first frame sets the CRTC, every later one page-flips on
-//     vblank and waits for the flip, so the display paces the frame loop;
+//     vblank and waits for the flip, so the display paces the frame loop; a
+//     screen that stops answering (switched off, unplugged) is waited for,
+//     with a line when it goes and when it comes back (kms_flip_wait.h);
 //   - at exit, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT, the CRTC
 //     that was there before and the terminal are restored; a failure after
 //     the choice is one kvo_die line, whose exit runs that restore (atexit).
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -57,6 +60,7 @@
 #include "window_layer.h"
 #include <EGL/eglext.h>
 
+#include "kms_flip_wait.h"
 #include "kms_probe.h"
 #include "kms_select.h"
 #include "kvolib_message.h"
@@ -155,7 +159,8 @@ void describe(int fd, kms_device_t *dev) {
                                                       : KMS_UNKNOWN;
     for (int m = 0; m < c->count_modes; m++)
       k.modes.push_back({c->modes[m].hdisplay, c->modes[m].vdisplay, c->modes[m].vrefresh,
-                         (c->modes[m].type & DRM_MODE_TYPE_PREFERRED) != 0});
+                         (c->modes[m].type & DRM_MODE_TYPE_PREFERRED) != 0,
+                         (c->modes[m].flags & DRM_MODE_FLAG_INTERLACE) != 0});
     if (c->encoder_id) {
       if (drmModeEncoder *e = drmModeGetEncoder(fd, c->encoder_id)) {
         k.current_crtc = e->crtc_id;
@@ -230,13 +235,18 @@ void make_black_buffer(void) {
   struct drm_mode_map_dumb map;
   memset(&map, 0, sizeof map);
   map.handle = create.handle;
-  if (drmIoctl(S.fd, DRM_IOCTL_MODE_MAP_DUMB, &map) == 0) {
-    void *p = mmap(nullptr, (size_t)create.size, PROT_READ | PROT_WRITE, MAP_SHARED, S.fd,
-                   (off_t)map.offset);
-    if (p != MAP_FAILED) {
-      memset(p, 0, (size_t)create.size);
-      munmap(p, (size_t)create.size);
-    }
+  // The map offset is a 64-bit cookie, above 4 GiB under a 64-bit kernel
+  // also for a 32-bit program: off_t must hold it (_FILE_OFFSET_BITS=64).
+  static_assert(sizeof(off_t) >= sizeof map.offset, "off_t cannot hold a DRM map offset");
+  void *p = MAP_FAILED;
+  if (drmIoctl(S.fd, DRM_IOCTL_MODE_MAP_DUMB, &map) == 0)
+    p = mmap(nullptr, (size_t)create.size, PROT_READ | PROT_WRITE, MAP_SHARED, S.fd,
+             (off_t)map.offset);
+  if (p != MAP_FAILED) {
+    memset(p, 0, (size_t)create.size);
+    munmap(p, (size_t)create.size);
+  } else {  // the kernel's new buffers are zeroed; the border is black all the same
+    kvo_say("%s", kms_msg_system_call("clearing the screen's black buffer", where(), errno).c_str());
   }
   uint32_t handles[4] = {create.handle}, pitches[4] = {create.pitch}, offsets[4] = {0};
   if (drmModeAddFB2(S.fd, create.width, create.height, DRM_FORMAT_XRGB8888, handles, pitches,
@@ -303,17 +313,29 @@ void on_flip(int, unsigned int, unsigned int, unsigned int, void *data) {
   *static_cast<int *>(data) = 0;
 }
 
+bool read_escape(void);
+
+// A screen switched off or unplugged answers no flips; the show waits for it
+// (kms_flip_wait.h). Escape still ends it while it waits.
 void wait_for_flip(void) {
-  drmEventContext ev;
-  memset(&ev, 0, sizeof ev);
-  ev.version = 2;
-  ev.page_flip_handler = on_flip;
-  while (S.flip_pending) {
-    struct pollfd p = {S.fd, POLLIN, 0};
-    int r = poll(&p, 1, 2000);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) kvo_die(1, "the display %s stopped answering page flips", where().c_str());
+  kms_flip_waiter w;
+  w.event_fd = S.fd;
+  w.key_fd = S.tty_raw ? STDIN_FILENO : -1;
+  w.screen = where();
+  w.handle_event = [] {
+    drmEventContext ev;
+    memset(&ev, 0, sizeof ev);
+    ev.version = 2;
+    ev.page_flip_handler = on_flip;
     drmHandleEvent(S.fd, &ev);
+  };
+  w.escape_pressed = read_escape;
+  w.say = [](const std::string &line) { kvo_say("%s", line.c_str()); };
+  switch (kms_wait_for_flip(w, &S.flip_pending)) {
+    case KMS_FLIP_ANSWERED: break;
+    case KMS_FLIP_QUIT: S.quit = 1; break;
+    case KMS_FLIP_BROKEN:
+      kvo_die(1, "the display device of %s failed while waiting for a page flip", where().c_str());
   }
 }
 
@@ -349,12 +371,15 @@ void kms_present(EGLDisplay display, EGLSurface surface) {
   S.shown = bo;
 }
 
+// The keys typed since the last look; true when they hold an Escape press.
+bool read_escape(void) {
+  unsigned char keys[256];
+  ssize_t n = read(STDIN_FILENO, keys, sizeof keys);
+  return n > 0 && kms_escape_pressed(keys, (size_t)n);
+}
+
 int kms_quit_requested(void) {
-  if (S.tty_raw && !S.quit) {
-    unsigned char keys[256];
-    ssize_t n = read(STDIN_FILENO, keys, sizeof keys);
-    if (n > 0 && kms_escape_pressed(keys, (size_t)n)) S.quit = 1;
-  }
+  if (S.tty_raw && !S.quit && read_escape()) S.quit = 1;
   return S.quit;
 }
 
@@ -393,9 +418,12 @@ void kms_close_devices(const std::vector<int> &fds, int keep) {
 }
 
 const kvo_window_ops *kvo_layer_kms_create(void) {
+  kms_mode_request_t request;
+  const char *mode_env = getenv("KVO_MODE");
+  if (!kms_parse_mode_request(mode_env, &request)) kvo_die(2, "%s", kms_msg_bad_mode_request(mode_env).c_str());
   std::vector<int> fds;
   std::vector<kms_device_t> devices = kms_probe_devices("/dev/dri", &fds);
-  kms_choice_t choice = kms_choose(devices);
+  kms_choice_t choice = kms_choose(devices, request);
   if (choice.failure != KMS_OK) {
     kms_close_devices(fds, -1);
     kvo_say("%s", choice.message.c_str());
@@ -422,6 +450,7 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
     kvo_say("the screen on %s changed while starting; try again", where().c_str());
     return nullptr;
   }
+  if (!choice.note.empty()) kvo_say("%s", choice.note.c_str());
   S.saved_crtc = drmModeGetCrtc(S.fd, S.crtc_id);
   install_restore();
   console_raw();

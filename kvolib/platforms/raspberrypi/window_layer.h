@@ -57,6 +57,13 @@ extern const kvo_window_ops *kvo_window;
 extern int egl_x1, egl_y1, egl_width, egl_height;
 void kvo_window_geometry(uint32_t display_width, uint32_t display_height);
 
+// Whether a window of width x height fits what the GL draws into: its
+// largest viewport (0 on a side: unknown) and, where it has them, its largest
+// renderbuffer (0: none); the largest window that fits in *most_width and
+// *most_height.
+bool kvo_window_fits_gl(int width, int height, const int viewport[2], int renderbuffer,
+                        int *most_width, int *most_height);
+
 // The window sequence of display.cpp on a given layer (tests use this).
 void init_ogl(const kvo_window_ops *layer);
 

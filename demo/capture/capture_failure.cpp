@@ -1,0 +1,34 @@
+// Ending a recording that cannot be written.
+#include "capture_failure.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "capture_video.h"
+#include "kvolib_message.h"
+
+static bool failed;
+static bool finishing;
+
+bool capture_has_failed(void) { return failed; }
+
+void capture_set_finishing(bool on) { finishing = on; }
+
+void capture_failed(const std::string &what) {
+  failed = true;
+  fputc('\n', stderr);  // ends the progress line
+  kvo_say("capture: %s", what.c_str());
+  capture_video_abandon();
+  if (!finishing) exit(1);
+  // exit() is already running the recording's end: leave from here.
+  fflush(stdout);
+  fflush(stderr);
+  _exit(1);
+}
+
+void capture_write_failed(const std::string &path, int error) {
+  capture_failed("cannot write " + path + ": " + strerror(error ? error : EIO));
+}

@@ -1,0 +1,44 @@
+// The page-flip wait of the kms layer (see kms_flip_wait.h).
+#include "kms_flip_wait.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <stdint.h>
+#include <time.h>
+
+#include "kms_select.h"
+
+namespace {
+
+uint64_t now_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (uint64_t)ts.tv_sec * 1000u + (uint64_t)(ts.tv_nsec / 1000000);
+}
+
+}  // namespace
+
+kms_wait_result_t kms_wait_for_flip(const kms_flip_waiter &w, volatile int *pending) {
+  const uint64_t start = now_ms();
+  bool gone = false, keys = w.key_fd >= 0;
+  while (*pending) {
+    struct pollfd p[2] = {{w.event_fd, POLLIN, 0}, {w.key_fd, POLLIN, 0}};
+    // The keyboard counts only once the screen has gone: until then the
+    // run loop reads it after the frame, as for every other frame.
+    nfds_t n = gone && keys ? 2 : 1;
+    int r = poll(p, n, w.patience_ms);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return KMS_FLIP_BROKEN;
+    if (r == 0) {
+      if (!gone) w.say(kms_msg_screen_gone(w.screen, (int)(now_ms() - start)));
+      gone = true;
+      continue;
+    }
+    if (p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return KMS_FLIP_BROKEN;
+    if (p[0].revents & POLLIN) w.handle_event();
+    if (n == 2 && (p[1].revents & POLLIN) && w.escape_pressed()) return KMS_FLIP_QUIT;
+    if (n == 2 && (p[1].revents & (POLLERR | POLLHUP | POLLNVAL))) keys = false;
+  }
+  if (gone) w.say(kms_msg_screen_back(w.screen, now_ms() - start));
+  return KMS_FLIP_ANSWERED;
+}

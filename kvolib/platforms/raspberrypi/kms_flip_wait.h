@@ -1,0 +1,30 @@
+// Waiting for a page flip on a screen that may have gone: a flip the screen
+// does not answer within the patience is said once (switched off, cable
+// out), the wait goes on, and its return is said. SDL's kmsdrm backend also
+// waits without end; ending a kiosk's show because the TV was off is worse.
+#ifndef KVOLIB_PLATFORM_KMS_FLIP_WAIT_H
+#define KVOLIB_PLATFORM_KMS_FLIP_WAIT_H
+
+#include <functional>
+#include <string>
+
+struct kms_flip_waiter {
+  int event_fd = -1;        // the DRM device: page-flip events arrive here
+  int key_fd = -1;          // the console keyboard in raw mode, -1 for none
+  int patience_ms = 2000;   // silence after which the screen counts as gone
+  std::string screen;       // for the messages: "HDMI-A-1 (/dev/dri/card1)"
+  std::function<void()> handle_event;      // reads event_fd (drmHandleEvent)
+  std::function<bool()> escape_pressed;    // reads key_fd; true on Escape
+  std::function<void(const std::string &)> say;  // one line
+};
+
+enum kms_wait_result_t {
+  KMS_FLIP_ANSWERED,  // *pending became 0
+  KMS_FLIP_QUIT,      // Escape while waiting for a screen that had gone
+  KMS_FLIP_BROKEN,    // the device itself failed (poll error, device gone)
+};
+
+// Waits until handle_event clears *pending.
+kms_wait_result_t kms_wait_for_flip(const kms_flip_waiter &w, volatile int *pending);
+
+#endif
