@@ -30,6 +30,7 @@ if [[ ${#need[@]} -gt 0 ]]; then
     echo "build-web: run as root, or first: sudo apt-get install ${need[*]}" >&2
     exit 1
   fi
+  apt-get -o DPkg::Lock::Timeout=600 update -qq
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
     --no-install-recommends "${need[@]}"
 fi

@@ -9,7 +9,12 @@ cd "$(dirname "$0")/../.."
 top=$PWD
 scripts/build-web.sh
 if ! command -v chromium >/dev/null; then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "tests/web: needs Debian's chromium: sudo apt-get install chromium" >&2
+    exit 1
+  fi
   echo "tests/web: installing chromium"
+  apt-get -o DPkg::Lock::Timeout=600 update -qq
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
     --no-install-recommends chromium
 fi
