@@ -21,12 +21,12 @@ static int32_t refuse(const char *text) {
 // The renderer takes a frame's texels at (x / size, y / size) with size the
 // picture's width, so a picture serves its rows only when it is square and
 // holds every row's rectangle. The first row that does not fit is named.
-static bool fits(const kvo_image_t *image, const kvo_frame_t *rows, int32_t frames) {
-  const uint64_t w = image->width, h = image->height;
+static bool fits(uint32_t width, uint32_t height, const kvo_frame_t *rows, int32_t frames) {
+  const uint64_t w = width, h = height;
   if (frames > 0 && w != h) {
     snprintf(failure, sizeof failure,
              "%ux%u, not square (frames are drawn with both texel axes divided by the width)",
-             image->width, image->height);
+             width, height);
     return false;
   }
   for (int32_t i = 0; i < frames; i++) {
@@ -35,7 +35,7 @@ static bool fits(const kvo_image_t *image, const kvo_frame_t *rows, int32_t fram
     snprintf(failure, sizeof failure,
              "%ux%u, smaller than the frame table needs: frame %d \"%.*s\" (%ux%u at %u,%u) "
              "falls outside it",
-             image->width, image->height, (int)i, KVO_NAME_LEN, r.source_name, r.width, r.height,
+             width, height, (int)i, KVO_NAME_LEN, r.source_name, r.width, r.height,
              r.x1, r.y1);
     return false;
   }
@@ -59,14 +59,16 @@ int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
     return refuse(text);
   }
 
-  kvo_image_t *image = kvo_loadpng(pngfilename, pngdata, pngsize);
-  if (image == nullptr) {
+  // The decoder's pixels go to GL as they are: no second copy of the picture.
+  uint32_t width = 0, height = 0;
+  unsigned char *pixels = kvo_platform_decodepng(pngfilename, pngdata, pngsize, &width, &height);
+  if (pixels == nullptr) {
     snprintf(failure, sizeof failure, "%s", kvo_loadpng_failure());
     return 0;
   }
   const kvo_frame_t *rows = (const kvo_frame_t *)framesetdata;
-  if (!fits(image, rows, frames)) {
-    free(image);
+  if (!fits(width, height, rows, frames)) {
+    free(pixels);
     return 0;
   }
 
@@ -79,13 +81,13 @@ int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
   glBindTexture(GL_TEXTURE_2D, tex);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)image->width, (GLsizei)image->height, 0,
-               GL_RGBA, GL_UNSIGNED_BYTE, image->data);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)width, (GLsizei)height, 0,
+               GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   const GLenum error = glGetError();
   if (error != GL_NO_ERROR) {
     snprintf(failure, sizeof failure, "%ux%u, refused by GL as a texture (GL error 0x%04x)",
-             image->width, image->height, (unsigned)error);
-    free(image);
+             width, height, (unsigned)error);
+    free(pixels);
     glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
     glDeleteTextures(1, &tex);
     return 0;
@@ -93,14 +95,14 @@ int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
 
   const int f = kvo_frameset_create();
   if (f < 0) {  // cannot happen after the check above (frameset slots are never freed)
-    free(image);
+    free(pixels);
     glDeleteTextures(1, &tex);
     return 0;
   }
   kvo_frameset_t *fs = &kvo_frameset[f];
   fs->textureid = tex;
-  fs->size = image->width;
-  free(image);
+  fs->size = width;
+  free(pixels);
 
   if (frames > 0) {
     memcpy(&kvo_frame[kvo_frames], framesetdata, (size_t)frames * sizeof(kvo_frame_t));

@@ -145,18 +145,44 @@ void kvo_clear(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha);
 // before every frame, so that they never show what an older buffer held).
 void kvo_clear_letterbox(void);
 
-// ---- renderer (kvolib/render.cpp) ----
+// ---- renderer (kvolib/render.cpp, kvolib/render_indexed.cpp) ----
 // One quad (two triangles, six vertices) per drawn sprite: x, y, z per
 // vertex in the vertex buffer, u, v in the texel buffer.
 #define KVO_QUAD_VERTEX_FLOATS 18
 #define KVO_QUAD_TEXEL_FLOATS 12
 void kvo_render_to_screen(void);
+
+// How kvo_render_to_screen hands the quads to GL, chosen by the program at
+// start-up (before its first frame) and then left alone:
+//  - KVO_RENDER_TRIANGLES (the default): 6 vertices of (x, y, 0) and 6
+//    texture pairs per quad in the buffers below, one glDrawArrays
+//    (GL_TRIANGLES).
+//  - KVO_RENDER_INDEXED: 4 vertices of (x, y) and 4 texture pairs per quad
+//    (TL, TR, BL, BR), drawn as the same two triangles (TL-TR-BL, TR-BL-BR)
+//    with one glDrawElements from a static unsigned-short index buffer
+//    object, made at the first indexed frame and left bound to
+//    GL_ELEMENT_ARRAY_BUFFER. The same pixels for about two thirds of the
+//    vertices and half the floats: for programs that draw more sprites than
+//    the driver can feed on the default path. The buffers below are not
+//    filled on this path (their counts read 0).
+// kvo_render_warm() issues one draw of no area in the state of a frame on
+// the chosen path, so that the driver builds its shaders at start-up and not
+// in the first frame with sprites; the run loop calls it once the
+// application's start-up (which loads the atlas) is done. No pixel changes.
+void kvo_render_warm(void);
+#define KVO_RENDER_TRIANGLES 0
+#define KVO_RENDER_INDEXED 1
+extern int kvo_render_path;
 // Read-only views of the last frame's buffers, for tools and tests.
 const float *kvo_render_vertex_buffer(void);
 const float *kvo_render_texel_buffer(void);
 uint32_t kvo_render_vertexes(void);  // floats in the vertex buffer
 uint32_t kvo_render_texels(void);    // floats in the texel buffer
-uint32_t kvo_render_quads(void);     // sprites drawn in the last frame
+uint32_t kvo_render_quads(void);     // quads drawn by the last frame, on either path
+// The indexed path's buffers of the last frame: 8 floats per quad each,
+// (x, y) and (u, v) of TL, TR, BL, BR.
+const float *kvo_render_indexed_xy(void);
+const float *kvo_render_indexed_uv(void);
 
 #include "kvolib_message.h"
 #include "kvolib_platform.h"

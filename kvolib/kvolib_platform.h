@@ -79,6 +79,10 @@ const char *kvo_loadpng_failure(void);
 // GL_MAX_TEXTURE_SIZE of the current context (at most KVO_MAX_SIDE);
 // KVO_MAX_SIDE while no context is current.
 uint32_t kvo_platform_max_texture_side(void);
+// The same decode and checks without the kvo_image_t copy: the decoder's
+// own block of width x height RGBA pixels (free()), or null.
+unsigned char *kvo_platform_decodepng(const char *filename, const unsigned char *data,
+                                      int32_t datasize, uint32_t *width, uint32_t *height);
 
 // ---- tic clock (ticclock.cpp) ----
 extern int kvo_ticsize;

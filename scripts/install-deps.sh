@@ -33,7 +33,7 @@ if [[ "${1:-}" == "--capture" ]]; then
 fi
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
-    googletest libgtest-dev libbenchmark-dev
+    googletest libgtest-dev libbenchmark-dev libsdl2-dev valgrind
     xvfb x11-apps xauth
     xmp openmpt123 sox ffmpeg imagemagick
   )

@@ -40,6 +40,7 @@ int kvo_runtime_main(void) {
   }
   if (kvo_application_title) kvo_platform_set_title(kvo_application_title);
   kvo_application_init();
+  kvo_render_warm();  // the driver's shaders built now, not in the first scene with sprites
   kvo_platform_ticready(1);
   for (long frames = 0;;) {
     kvo_runtime_frame();

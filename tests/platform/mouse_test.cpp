@@ -111,19 +111,33 @@ TEST_P(MouseTest, Polls) {
 INSTANTIATE_TEST_SUITE_P(Packets, MouseTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<MouseCase> &i) { return i.param.name; });
 
-TEST(MouseDeviceTest, MissingDeviceKeepsTheStartAndIsRetriedEveryPoll) {
+uint64_t fake_now_ms;
+uint64_t FakeNow() { return fake_now_ms; }
+
+TEST(MouseDeviceTest, MissingDeviceKeepsTheStartAndIsLookedForOnceASecond) {
   char dir[] = "/tmp/kvo_mouse_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string path = std::string(dir) + "/mouse0";
+  fake_now_ms = 5000;
+  kvo_platform_set_clock(FakeNow);
   kvo_platform_set_mouse_device(path.c_str());
   kvo_screen_width = kWidth;
   kvo_screen_height = 600;
   int x = kUnwritten, y = kUnwritten;
-  EXPECT_EQ(get_mouse(&x, &y), 0);
+  EXPECT_EQ(get_mouse(&x, &y), 0);  // looked for at 5000 ms: missing
   EXPECT_EQ(x, 640);
   EXPECT_EQ(y, 600 - 400);
-  // The device appears: the next poll opens it.
+  // The device appears; polls within the second do not open it.
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  for (uint64_t t : {5000u, 5001u, 5500u, 5999u}) {
+    fake_now_ms = t;
+    EXPECT_EQ(get_mouse(&x, &y), 0);
+    int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_LT(writer, 0) << "opened by the poll at " << t << " ms";
+    if (writer >= 0) close(writer);
+  }
+  // A second after the last look, the next poll opens it.
+  fake_now_ms = 6000;
   EXPECT_EQ(get_mouse(&x, &y), 0);
   int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(writer, 0) << "the poll did not open the device";
@@ -132,7 +146,18 @@ TEST(MouseDeviceTest, MissingDeviceKeepsTheStartAndIsRetriedEveryPoll) {
   EXPECT_EQ(get_mouse(&x, &y), 0);
   EXPECT_EQ(x, 643);
   close(writer);
+  // Setting a device looks for it at the next poll, whatever the time.
+  unlink(path.c_str());
+  kvo_platform_set_mouse_device(path.c_str());
+  EXPECT_EQ(get_mouse(&x, &y), 0);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  kvo_platform_set_mouse_device(path.c_str());
+  EXPECT_EQ(get_mouse(&x, &y), 0);
+  writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  EXPECT_GE(writer, 0) << "a newly set device is looked for at once";
+  if (writer >= 0) close(writer);
   kvo_platform_set_mouse_device(kNoDevice);
+  kvo_platform_set_clock(nullptr);
   unlink(path.c_str());
   rmdir(dir);
 }

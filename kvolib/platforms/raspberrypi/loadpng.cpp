@@ -43,7 +43,8 @@ static long read_png_file(const char *filename, uint32_t side, unsigned char **b
   return got;
 }
 
-kvo_image_t *kvo_loadpng(const char *filename, const unsigned char *data, int32_t datasize) {
+unsigned char *kvo_platform_decodepng(const char *filename, const unsigned char *data,
+                                      int32_t datasize, uint32_t *out_width, uint32_t *out_height) {
   failure[0] = '\0';
   if (datasize < 0) {  // the caller's count is wrong; reading by it would overrun
     snprintf(failure, sizeof failure, "a negative byte count (%d)", (int)datasize);
@@ -68,7 +69,6 @@ kvo_image_t *kvo_loadpng(const char *filename, const unsigned char *data, int32_
   state.info_raw.colortype = LCT_RGBA;
   state.info_raw.bitdepth = 8;
   unsigned width = 0, height = 0;
-  kvo_image_t *image = nullptr;
   unsigned char *pixels = nullptr;
   unsigned code = lodepng_inspect(&width, &height, &state, data, size);
   if (code != 0) {
@@ -79,18 +79,33 @@ kvo_image_t *kvo_loadpng(const char *filename, const unsigned char *data, int32_
   } else if ((code = lodepng_decode(&pixels, &width, &height, &state, data, size)) != 0) {
     fail_lodepng(code, code == 83 ? "more than there is memory for" : "a damaged PNG");
   } else {
-    const size_t bytes = (size_t)width * height * 4;
-    image = (kvo_image_t *)malloc(sizeof(kvo_image_t) + bytes);
-    if (image == nullptr) {
-      snprintf(failure, sizeof failure, "%ux%u, more than there is memory for", width, height);
-    } else {
-      memcpy(image->data, pixels, bytes);
-      image->width = width;
-      image->height = height;
-    }
+    *out_width = width;
+    *out_height = height;
+    lodepng_state_cleanup(&state);
+    free(file);
+    return pixels;
   }
   free(pixels);
   lodepng_state_cleanup(&state);
   free(file);
+  return nullptr;
+}
+
+// The header-and-pixels block of kvo_image_t costs one copy of the picture;
+// the frameset loader takes the decoder's pixels directly instead.
+kvo_image_t *kvo_loadpng(const char *filename, const unsigned char *data, int32_t datasize) {
+  uint32_t width = 0, height = 0;
+  unsigned char *pixels = kvo_platform_decodepng(filename, data, datasize, &width, &height);
+  if (pixels == nullptr) return nullptr;
+  const size_t bytes = (size_t)width * height * 4;
+  kvo_image_t *image = (kvo_image_t *)malloc(sizeof(kvo_image_t) + bytes);
+  if (image == nullptr) {
+    snprintf(failure, sizeof failure, "%ux%u, more than there is memory for", width, height);
+  } else {
+    memcpy(image->data, pixels, bytes);
+    image->width = width;
+    image->height = height;
+  }
+  free(pixels);
   return image;
 }
