@@ -16,9 +16,13 @@
 //   int kvo_application_update(void) { ... return 0; }     // every 25 ms tic
 //   int kvo_application_drawframe(void) { kvo_clear(0, 0, 0, 255); return 0; }
 //
-// The runtime owns main(): it calls init once, then for ever: at most one
-// update when a tic is due (kvo_tics counts them), drawframe, and the
-// renderer, which draws every used and visible sprite and swaps buffers.
+// The runtime owns main(): it calls init once, then frame after frame: at
+// most one update when a tic is due (kvo_tics counts them), drawframe, and
+// the renderer, which draws every used and visible sprite and swaps
+// buffers; where the swap does not wait for the display it waits for the
+// next frame of a KVO_HZ clock. It ends when the application calls
+// kvo_runtime_request_end(status), the user closes the window or presses
+// Escape, or a SIGINT, SIGTERM or SIGHUP arrives (kvolib_runtime.h).
 //
 // The atlas: kvo_loadframeset uploads one square PNG (a file, or bytes in
 // memory with pngsize > 0) and appends a table of kvo_frame_t rows (x1, y1,
@@ -36,7 +40,8 @@
 // headless, kms; unset: x11 with DISPLAY, else kms), KVO_WINDOWSIZE=WxH,
 // KVO_OVERSCAN / KVO_OVERSCANX / KVO_OVERSCANY (thousandths per side),
 // KVO_RESOLUTION=WxH (the virtual screen), KVO_DISPLAYSIZE=WxH (headless),
-// KVO_FRAMES=N (end with status 0 after N frames).
+// KVO_FRAMES=N (end with status 0 after N frames), KVO_HZ (the frame rate
+// where nothing else paces the frames: 60; 0 unpaced).
 //
 // Linking: the core (libkvolib), the platform (libkvolib_platform: EGL,
 // GLESv1_CM, X11, libdrm, gbm, LodePNG) and the runtime (libkvolib_runtime,

@@ -39,6 +39,15 @@ void kvo_platform_fatal(const char *title, const char *text);
 void kvo_platform_set_title(const char *title);
 // Nonzero once the user asked to stop (window closed, Escape on the console).
 int kvo_platform_quit_requested(void);
+// Nonzero when presenting a frame waits for the display (kms page flips),
+// so that the display paces the frame loop; zero when frames go out as fast
+// as they are drawn (headless, and x11, which cannot tell: Xvfb and many X
+// servers have no vertical sync).
+int kvo_platform_paced_by_display(void);
+// The program is stopping (the runtime's stop signals): a wait inside the
+// platform that could last (a page flip on a screen that has gone) gives
+// up. Only a store: callable from a signal handler.
+void kvo_platform_interrupt_waits(void);
 
 // The largest window or display side any layer makes (KVO_WINDOWSIZE,
 // KVO_DISPLAYSIZE), and the largest picture side before a GL context says

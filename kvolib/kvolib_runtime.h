@@ -13,11 +13,29 @@ extern const char *kvo_application_title;  // the window's title (x11); may be n
 // ---- the frame loop (frame_loop.cpp) ----
 // One pass: mouse, at most one tic, letterbox clear, draw callback, render.
 void kvo_runtime_frame(void);
-// Start-up and the endless loop; returns only when the program is to end,
-// with its exit status (KVO_FRAMES reached, window closed, Escape).
+// Start-up and the loop. Returns only when the program is to end, with its
+// exit status:
+//   - the status given to kvo_runtime_request_end;
+//   - 0 after KVO_FRAMES frames, the window closed or Escape;
+//   - 2 when KVO_FRAMES or KVO_HZ is malformed (one line says which);
+//   - on SIGINT, SIGTERM or SIGHUP, 128 + the signal once the frame in
+//     progress is done; the exit handlers then run and the process ends by
+//     that signal (kvolib/runtime/stop_signals.h).
+// On a layer whose swap does not wait for the display, frames are paced to
+// KVO_HZ (default 60; 0 unpaced) on the monotonic clock.
 int kvo_runtime_main(void);
+// How an application ends the show itself (its song has played out, say):
+// the frame in progress is finished and kvo_runtime_main returns status.
+// The first request counts. Callable from any callback.
+void kvo_runtime_request_end(int status);
 // Called after every frame of kvo_runtime_main; nonzero ends the program
-// with status 0.
+// with status 0 (as kvo_runtime_request_end(0)).
 void kvo_runtime_set_frame_hook(int (*hook)(void));
+// The stop signal (SIGINT, SIGTERM, SIGHUP) that is ending the program, 0
+// while none: for exit handlers that say how the run ended.
+int kvo_runtime_stop_signal(void);
+// No waiting between frames whatever KVO_HZ says: for an application that
+// runs on a clock of its own (recording on virtual time). Call in init.
+void kvo_runtime_unpaced(void);
 
 #endif

@@ -3,6 +3,9 @@
 #include "demo.h"
 #include "demotileset.h"
 #include "playxm.h"
+#include "show_end.h"
+#include "trace.h"
+#include "song_length.h"
 
 const char *kvo_application_title = "kvodemo - sixteen scenes to a tracker song";
 
@@ -11,24 +14,24 @@ const char *kvo_application_title = "kvodemo - sixteen scenes to a tracker song"
 #endif
 int sound = DEMO_SOUND;
 
-// The show is over when the song has played out (the module's, or the
-// silent song's when there is none); in the sound-off build, once its clock
-// has given the last scene one whole position.
-static int show_over(void) {
-  if (!sound) return xmtrack >= schedule_end();
-  return xmfinished() != 0;
-}
-
 static void describe_frame(capture_frame_t *frame) {
   frame->scene = currentscene >= 0 ? scenes[currentscene].name : "-";
   frame->track = xmtrack;
   frame->row = xmrow;
   frame->bg = bg;
   frame->music = sound;
-  frame->over = show_over();
+  frame->over = show_ended();
+  if (show_loops()) {
+    // No end of its own: the length is KVO_FRAMES's, if any.
+  } else if (sound) {
+    frame->length_ms = songlength_ms();
+  } else {
+    frame->length_frames = (uint64_t)schedule_end() * 129;
+  }
 }
 
 int kvo_application_init(void) {
+  show_end_settings();
   capture_setup(describe_frame);
   kvo_fixed_width = 640;
   kvo_fixed_height = 360;
@@ -57,11 +60,16 @@ int kvo_application_update(void) {
 int kvo_application_drawframe(void) {
   capture_audio_before();
   if (sound) {
-    playxm();
+    if (!xmplaying) {
+      playxm();
+      if (module) trace("music: aac.xm on libmikmod's \"%s\" driver", md_driver ? md_driver->Name : "?");
+      else trace("music: none, the silent clock");
+    }
     xmupdate();
   } else {
     silentclock();
   }
+  show_end_check();
   capture_audio_after();
   kvo_clear(bg, bg, bg, 255);
   return 0;

@@ -54,6 +54,9 @@ int schedule_end(void);
 // Step 1 of every tic's update: the scene switch that song position p calls
 // for, if any.
 void schedule_follow(int p);
+// The show starting over (KVO_LOOP): the next update enters the scene of
+// the song's position as at the first start.
+void schedule_restart(void);
 
 // ---- scenes (scenes.cpp) ----
 extern int ev_first, ev_max, ev_beat1, ev_pace;

@@ -5,6 +5,7 @@
 
 #include "boxanim.h"
 #include "demo.h"
+#include "trace.h"
 
 int currentscene = -1;
 int lasttrack = -2;
@@ -45,6 +46,11 @@ void switchscene(const char *name) {
   }
 }
 
+void schedule_restart(void) {
+  lasttrack = -2;
+  quit = 0;
+}
+
 void schedule_follow(int p) {
   // Before the song has reached its start (the silent clock's track -1 in a
   // tic that comes before the first frame's step) there is nothing to
@@ -52,12 +58,11 @@ void schedule_follow(int p) {
   if (p < 0 || p < lasttrack || lasttrack == -1) return;
   const char *name = schedule_scene_at(p);
   if (name && lasttrack != p) {
-    const bool opening = p == 0 && strcmp(name, "black") == 0;
-    // The song back at its start a second time would end the show; the
-    // schedule only moves forward, so in practice the show runs on.
-    if (opening && quit) exit(0);
+    // The show's end (the song back at a position it has played, or
+    // played out) is show_end.cpp's: the schedule only moves forward.
+    trace("scene %s at position %d", name, p);
     switchscene(name);
-    if (opening) quit = 1;
+    if (p == 0 && strcmp(name, "black") == 0) quit = 1;
   }
   lasttrack = p;
 }

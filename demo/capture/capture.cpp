@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -48,7 +49,7 @@ static uint64_t virtual_now(void) { return kClockBase + frame_ms(frame); }
 
 // The application's word on the frame being made.
 static capture_frame_t current(void) {
-  capture_frame_t f = {"-", 0, 0, 0, 0, 0};
+  capture_frame_t f = {"-", 0, 0, 0, 0, 0, 0, 0};
   if (describe) describe(&f);
   return f;
 }
@@ -98,11 +99,28 @@ static void on_present(void) {
                         kvo_render_quads());
 }
 
+// The show's length on virtual time, as far as it is known.
+static uint64_t show_length_ms(const capture_frame_t &f) {
+  uint64_t ms = f.length_ms ? f.length_ms : f.length_frames * 1000 / settings.fps;
+  if (settings.frames && (ms == 0 || settings.frames * 1000 / settings.fps < ms))
+    ms = settings.frames * 1000 / settings.fps;
+  return ms;
+}
+
 static int on_frame_end(void) {
   const capture_frame_t f = current();
-  capture_progress(frame, f);
+  capture_progress(frame, frame * 1000 / settings.fps, show_length_ms(f), f);
   frame++;
   return f.over ? 1 : 0;
+}
+
+// Removes every file of a recording that never made its first frame (the
+// window could not be opened, a setting was refused, a stop came first).
+static void discard(void) {
+  capture_video_abandon();
+  capture_timeline_discard();
+  capture_wav_discard();
+  capture_remove_made_folders();
 }
 
 // At the program's exit: every file closed and checked, the film made,
@@ -114,12 +132,18 @@ static void finish(void) {
   if (capture_has_failed()) return;
   capture_set_finishing(true);
   const uint64_t frames = frame - 1;
-  capture_timeline_close();
-  capture_wav_finish();
   if (frames == 0) {  // the show never started: nothing was recorded
-    capture_video_abandon();
+    discard();
     return;
   }
+  const int stop_signal = kvo_runtime_stop_signal();
+  if (stop_signal && capture_video_running()) {
+    // Said at once: ffmpeg takes a moment to finish and mux the video.
+    fprintf(stderr, "\rcapture: stopped by SIG%s after %llu frames; finishing %s/demo.mp4\n",
+            sigabbrev_np(stop_signal), (unsigned long long)frames, settings.dir.c_str());
+  }
+  capture_timeline_close();
+  capture_wav_finish();
   std::string outputs, video;
   if (capture_video_finish(&video)) {
     if (!video.empty()) outputs = video + ", ";
@@ -127,7 +151,7 @@ static void finish(void) {
     outputs = settings.dir + "/frame-000001.png .. frame-" +
               std::to_string(1000000 + frames).substr(1) + ".png, ";
   }
-  capture_summary(frames, settings.fps, outputs, settings.dir);
+  capture_summary(frames, settings.fps, outputs, settings.dir, stop_signal);
 }
 
 void capture_setup(capture_describe_fn describe_frame) {
@@ -154,6 +178,7 @@ void capture_setup(capture_describe_fn describe_frame) {
   kvo_platform_set_clock(virtual_now);
   kvo_platform_set_present_hook(on_present);
   kvo_runtime_set_frame_hook(on_frame_end);
+  kvo_runtime_unpaced();  // virtual time: as fast as the frames are made
   xmcapture_begin();
   atexit(finish);
 }

@@ -23,6 +23,10 @@ typedef struct capture_frame_t {
   unsigned char bg;   // grey level of the frame's clear
   int music;          // 1: the music mixes this frame's samples; 0: silence
   int over;           // nonzero: the show has run its course with this frame
+  // How long the show lasts, for the progress line: in ms of virtual time,
+  // or else in frames (a clock that steps once a frame); both 0: not known.
+  uint64_t length_ms;
+  uint64_t length_frames;
 } capture_frame_t;
 
 // Fills in the frame; called from the hooks and the audio calls below.

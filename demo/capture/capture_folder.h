@@ -10,5 +10,8 @@
 // Creates the folder and any missing parents; ends the program when one
 // cannot be made or the path is not a folder.
 void capture_make_folder(const std::string &path);
+// Removes the folders capture_make_folder made, deepest first, where they
+// are empty: a recording that never made a frame leaves nothing behind.
+void capture_remove_made_folders(void);
 
 #endif

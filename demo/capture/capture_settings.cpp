@@ -15,6 +15,13 @@ bool capture_read_settings(CaptureSettings *out) {
       kvo_die(2, "KVO_FPS \"%s\" is not a frame rate from 1 to 1000", f);
     out->fps = (uint32_t)v;
   }
+  // The runtime ends the run after KVO_FRAMES frames (and refuses a bad
+  // value); here it only shortens the length the progress line counts to.
+  if (const char *n = getenv("KVO_FRAMES")) {
+    char *end = nullptr;
+    long v = strtol(n, &end, 10);
+    if (end != n && *end == '\0' && v > 0) out->frames = (uint64_t)v;
+  }
   out->dir = d;
   while (out->dir.size() > 1 && out->dir.back() == '/') out->dir.pop_back();
   return true;

@@ -9,6 +9,7 @@
 struct CaptureSettings {
   std::string dir;    // KVO_CAPTURE, without trailing slashes
   uint32_t fps = 60;  // KVO_FPS
+  uint64_t frames = 0;  // KVO_FRAMES when it is a positive count, else 0
 };
 
 // False when KVO_CAPTURE is unset or empty: no recording. A KVO_FPS that is

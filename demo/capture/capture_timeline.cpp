@@ -3,6 +3,8 @@
 
 #include <errno.h>
 #include <stdio.h>
+#include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "capture_failure.h"
@@ -11,6 +13,8 @@ static FILE *timeline;
 static std::string timeline_path;
 static bool progress_shown;
 static std::string progress_scene;
+static size_t progress_width;
+static double wall_start = -1;
 
 bool capture_timeline_open(const std::string &path) {
   timeline_path = path;
@@ -51,18 +55,69 @@ void capture_timeline_close(void) {
   if (fclose(f) != 0 || !ok) capture_write_failed(timeline_path, ok ? errno : e);
 }
 
-void capture_progress(uint64_t frame, const capture_frame_t &f) {
+static double wall_seconds(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}
+
+// m:ss.d, or m:ss without tenths.
+static std::string clock_text(double seconds, bool tenths) {
+  if (seconds < 0) seconds = 0;
+  char text[32];
+  if (tenths) {
+    const long ds = (long)(seconds * 10 + 0.5);
+    snprintf(text, sizeof text, "%ld:%02ld.%ld", ds / 600, ds / 10 % 60, ds % 10);
+  } else {
+    const long s = (long)(seconds + 0.5);
+    snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+  }
+  return text;
+}
+
+std::string capture_progress_text(const capture_frame_t &f, uint64_t done_ms, uint64_t total_ms,
+                                  double wall) {
+  char head[64];
+  snprintf(head, sizeof head, "capture: position %d row %d  ", f.track, f.row);
+  std::string line = head + clock_text((double)done_ms / 1000, true);
+  if (total_ms) line += " of " + clock_text((double)total_ms / 1000, true);
+  if (wall > 0) {
+    const double speed = (double)done_ms / 1000 / wall;
+    char s[32];
+    snprintf(s, sizeof s, "  %.1fx real time", speed);
+    line += s;
+    if (total_ms && speed > 0)
+      line += "  " + clock_text((double)(total_ms > done_ms ? total_ms - done_ms : 0) / 1000 / speed,
+                                false) + " left";
+  }
+  return line + "  " + f.scene;
+}
+
+void capture_progress(uint64_t frame, uint64_t done_ms, uint64_t total_ms,
+                      const capture_frame_t &f) {
+  const double now = wall_seconds();
+  if (wall_start < 0) wall_start = now;
   if (frame % 15 == 0 || !progress_shown || progress_scene != f.scene) {
-    fprintf(stderr, "\rcapture: frame %llu  %02d:%02d  %-6s", (unsigned long long)frame, f.track,
-            f.row, f.scene);
+    std::string line = capture_progress_text(f, done_ms, total_ms, now - wall_start);
+    const size_t width = line.size();
+    // Blanks over what is left of a longer line before.
+    if (width < progress_width) line.append(progress_width - width, ' ');
+    progress_width = width;
+    fprintf(stderr, "\r%s", line.c_str());
     progress_shown = true;
     progress_scene = f.scene;
   }
 }
 
 void capture_summary(uint64_t frames, uint32_t fps, const std::string &outputs,
-                     const std::string &dir) {
-  fprintf(stderr, "\rcapture: %llu frames (%.2f s at %u fps) written: %s%s/music.wav, %s/timeline.tsv\n",
-          (unsigned long long)frames, (double)frames / fps, fps, outputs.c_str(), dir.c_str(),
-          dir.c_str());
+                     const std::string &dir, int stop_signal) {
+  std::string how = std::to_string(frames) + " frames";
+  if (stop_signal) {
+    const char *name = sigabbrev_np(stop_signal);
+    how = std::string("stopped by SIG") + (name ? name : "?") + " after " + how;
+  }
+  // Blanks over the progress line, then the summary.
+  fprintf(stderr, "\r%*s\rcapture: %s (%.2f s at %u fps) written: %s%s/music.wav, %s/timeline.tsv\n",
+          (int)progress_width + 10, "", how.c_str(), (double)frames / fps, fps, outputs.c_str(),
+          dir.c_str(), dir.c_str());
 }

@@ -11,7 +11,8 @@
 
 // Creates (or empties) the file; false, with errno set, when it cannot.
 bool capture_timeline_open(const std::string &path);
-// Closes and removes the file just opened, when the recording cannot start.
+// Closes and removes the file just opened, when the recording cannot start
+// or has made no frame.
 void capture_timeline_discard(void);
 // The header line.
 void capture_timeline_begin(void);
@@ -19,14 +20,25 @@ void capture_timeline_begin(void);
 // drawn and grey.
 void capture_timeline_line(uint64_t frame, uint64_t ms, int tics, const capture_frame_t &f,
                            unsigned sprites);
+// Closes the file; a write that failed fails the recording
+// (capture_failure.h).
 void capture_timeline_close(void);
 
-// "capture: frame N  TT:RR  scene" over the last one, every 15th frame and
-// whenever the scene changes.
-void capture_progress(uint64_t frame, const capture_frame_t &f);
+// Over the last one, every 15th frame and whenever the scene changes:
+// "capture: position 3 row 12  0:25.6 of 3:04.3  4.2x real time  0:16 left  jojo"
+// (the song position, the show time recorded of the total, the speed
+// against the wall clock, the time left at that speed). done_ms is the
+// show time recorded, total_ms the show's length (0: not known).
+void capture_progress(uint64_t frame, uint64_t done_ms, uint64_t total_ms,
+                      const capture_frame_t &f);
+// The text of the progress line, for given figures (tests, the above).
+std::string capture_progress_text(const capture_frame_t &f, uint64_t done_ms, uint64_t total_ms,
+                                  double wall_seconds);
+
 // The last line: how many frames, how long, and the files written
-// (outputs: the pictures' part, "" or ending in ", ").
+// (outputs: the pictures' part, "" or ending in ", "). stop_signal: the
+// signal that stopped the recording, 0 when it ran its course.
 void capture_summary(uint64_t frames, uint32_t fps, const std::string &outputs,
-                     const std::string &dir);
+                     const std::string &dir, int stop_signal);
 
 #endif

@@ -25,6 +25,10 @@ static pid_t spawn(const std::vector<std::string> &args, int *to_child) {
   if (to_child && pipe(fds) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
+    // A group of its own: a terminal's Ctrl+C (sent to the whole foreground
+    // group) stops the show, which then finishes the video; ffmpeg must not
+    // stop half way through on its own.
+    setpgid(0, 0);
     if (to_child) {
       dup2(fds[0], 0);
       close(fds[0]);
@@ -168,3 +172,5 @@ bool capture_video_finish(std::string *written) {
   *written = out;
   return true;
 }
+
+bool capture_video_running(void) { return encoder >= 0; }

@@ -31,4 +31,7 @@ void capture_video_abandon(void);
 // no name of a folder (a leading "-", a ':') is read as an option or a
 // protocol.
 
+// True while an encoder is being fed: finishing will take ffmpeg's time.
+bool capture_video_running(void);
+
 #endif

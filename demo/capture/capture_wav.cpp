@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -78,4 +79,11 @@ void capture_wav_finish(void) {
   const bool flushed = fflush(f) == 0;
   const int e = errno;
   if (fclose(f) != 0 || !flushed) capture_write_failed(wav_path, flushed ? errno : e);
+}
+
+void capture_wav_discard(void) {
+  if (!wav) return;
+  fclose(wav);
+  wav = nullptr;
+  unlink(wav_path.c_str());
 }

@@ -14,7 +14,10 @@ bool capture_wav_open(const std::string &path);
 void capture_wav_begin(void);
 // Appends sample frames: interleaved left and right, two per frame.
 void capture_wav_append(const int16_t *samples, uint32_t frames);
-// The header with the count of all samples appended; closes the file.
+// The header with the count of all samples appended; closes the file. A
+// write that failed fails the recording (capture_failure.h).
 void capture_wav_finish(void);
+// Closes and removes the file (a recording that made no frame).
+void capture_wav_discard(void);
 
 #endif

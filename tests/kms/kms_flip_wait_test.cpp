@@ -3,6 +3,8 @@
 // said once and waited for, its return is said, Escape ends the wait, and a
 // device that breaks ends it at once.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -73,14 +75,17 @@ TEST(KmsFlipWait, AnAnsweredFlipSaysNothing) {
 
 TEST(KmsFlipWait, AScreenThatGoesIsSaidOnceAndWaitedForUntilItComesBack) {
   fake_screen s;
-  after_ms(250, [&s] { s.flip(); });  // six times the patience
+  s.w.say = [&s](const std::string &line) {  // back 200 ms after it was said to be gone
+    s.said.push_back(line);
+    if (s.said.size() == 1) after_ms(200, [&s] { s.flip(); });
+  };
   EXPECT_EQ(kms_wait_for_flip(s.w, &s.pending), KMS_FLIP_ANSWERED);
   EXPECT_EQ(s.pending, 0);
   ASSERT_EQ(s.said.size(), 2u);
-  EXPECT_EQ(s.said[0].rfind(std::string("the display ") + kScreen + " has not shown a frame for 0.", 0), 0u)
+  EXPECT_EQ(s.said[0].rfind(std::string("the display ") + kScreen + " has not shown a frame for ", 0), 0u)
       << s.said[0];
   EXPECT_NE(s.said[0].find("waiting for it"), std::string::npos);
-  EXPECT_EQ(s.said[1].rfind(std::string("the display ") + kScreen + " is back after 0.", 0), 0u)
+  EXPECT_EQ(s.said[1].rfind(std::string("the display ") + kScreen + " is back after ", 0), 0u)
       << s.said[1];
 }
 
@@ -92,6 +97,7 @@ TEST(KmsFlipWait, OtherEventsBeforeTheFlipDoNotEndTheWait) {
     s.handled++;
   };
   EXPECT_EQ(write(s.events[1], "v", 1), 1);
+  s.w.patience_ms = 5000;  // the flip comes long before: no line, however loaded the machine
   after_ms(20, [&s] { s.flip(); });
   EXPECT_EQ(kms_wait_for_flip(s.w, &s.pending), KMS_FLIP_ANSWERED);
   EXPECT_EQ(s.handled, 2);
@@ -107,11 +113,39 @@ TEST(KmsFlipWait, EscapeEndsTheWaitForAScreenThatHasGone) {
   EXPECT_NE(s.said[0].find("has not shown a frame"), std::string::npos);
 }
 
+// A stop signal while the screen has gone: the program is stopping, and
+// the wait must not keep it.
+TEST(KmsFlipWait, AStopEndsTheWaitForAScreenThatHasGone) {
+  fake_screen s;
+  static volatile sig_atomic_t stopping;
+  stopping = 0;
+  s.w.give_up = &stopping;
+  struct sigaction sa = {}, old;
+  sa.sa_handler = [](int) { stopping = 1; };
+  sigemptyset(&sa.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
+  const pthread_t waiting = pthread_self();
+  // Once the screen has been said to be gone, however late that is.
+  s.w.say = [&s, waiting](const std::string &line) {
+    s.said.push_back(line);
+    after_ms(20, [waiting] { pthread_kill(waiting, SIGUSR1); });
+  };
+  EXPECT_EQ(kms_wait_for_flip(s.w, &s.pending), KMS_FLIP_QUIT);
+  EXPECT_EQ(s.pending, 1);
+  EXPECT_EQ(s.said.size(), 1u);  // the screen had gone after 40 ms
+  sigaction(SIGUSR1, &old, nullptr);
+}
+
 TEST(KmsFlipWait, OtherKeysAndAClosedKeyboardKeepWaiting) {
   fake_screen s;
   s.key("q");
-  after_ms(100, [&s] { s.close_fd(&s.keys[1]); });
-  after_ms(200, [&s] { s.flip(); });
+  // Once the screen has been said to be gone, however late that is.
+  s.w.say = [&s](const std::string &line) {
+    s.said.push_back(line);
+    if (s.said.size() > 1) return;
+    after_ms(60, [&s] { s.close_fd(&s.keys[1]); });
+    after_ms(160, [&s] { s.flip(); });
+  };
   EXPECT_EQ(kms_wait_for_flip(s.w, &s.pending), KMS_FLIP_ANSWERED);
   EXPECT_EQ(s.said.size(), 2u);
 }
@@ -119,7 +153,10 @@ TEST(KmsFlipWait, OtherKeysAndAClosedKeyboardKeepWaiting) {
 TEST(KmsFlipWait, WithoutAKeyboard) {
   fake_screen s;
   s.w.key_fd = -1;
-  after_ms(100, [&s] { s.flip(); });
+  s.w.say = [&s](const std::string &line) {
+    s.said.push_back(line);
+    if (s.said.size() == 1) after_ms(60, [&s] { s.flip(); });
+  };
   EXPECT_EQ(kms_wait_for_flip(s.w, &s.pending), KMS_FLIP_ANSWERED);
   EXPECT_EQ(s.said.size(), 2u);
 }

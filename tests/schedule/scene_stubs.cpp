@@ -52,7 +52,10 @@ int xmupdate(void) {
 
 // Nothing played: no song that could be over.
 MODULE *module = nullptr;
+int xmplaying = 0;
 int xmfinished(void) { return 0; }
+int songplayedout(void) { return 0; }
+void songrestart(void) { Record("songrestart", ""); }
 
 // Not capturing: the show runs on the real clock.
 void capture_setup(capture_describe_fn) {}

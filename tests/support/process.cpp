@@ -103,6 +103,21 @@ bool Process::Running() {
   return true;
 }
 
+std::string Process::ErrSoFar() const {
+  std::string err;
+  if (!dir_.empty()) ReadFile(dir_ + "/err", &err);
+  return err;
+}
+
+bool Process::WaitForErr(const std::string &text, int timeout_ms) {
+  const double deadline = MonotonicSeconds() + timeout_ms / 1000.0;
+  for (;;) {
+    if (ErrSoFar().find(text) != std::string::npos) return true;
+    if (!Running() || MonotonicSeconds() > deadline) return false;
+    usleep(20000);
+  }
+}
+
 RunResult Process::Wait(int timeout_ms) {
   RunResult r;
   if (pid_ <= 0) {

@@ -48,6 +48,11 @@ class Process {
   Process &operator=(const Process &) = delete;
 
   bool Running();
+  // What the child has written on standard error so far.
+  std::string ErrSoFar() const;
+  // Waits up to timeout_ms until its standard error holds text; false when
+  // the child ended first or the time ran out.
+  bool WaitForErr(const std::string &text, int timeout_ms);
   // Waits up to timeout_ms for the exit; kills the child when it has not ended.
   RunResult Wait(int timeout_ms);
   pid_t pid() const { return pid_; }

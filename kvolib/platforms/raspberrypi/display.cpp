@@ -165,6 +165,12 @@ int kvo_platform_quit_requested(void) {
   return kvo_window && kvo_window->quit_requested && kvo_window->quit_requested();
 }
 
+volatile sig_atomic_t kvo_waits_interrupted = 0;
+
+void kvo_platform_interrupt_waits(void) { kvo_waits_interrupted = 1; }
+
+int kvo_platform_paced_by_display(void) { return kvo_window && kvo_window->paced_by_display; }
+
 static void (*present_hook)(void);
 
 void kvo_platform_set_present_hook(void (*hook)(void)) { present_hook = hook; }

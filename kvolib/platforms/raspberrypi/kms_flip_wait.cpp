@@ -22,6 +22,9 @@ kms_wait_result_t kms_wait_for_flip(const kms_flip_waiter &w, volatile int *pend
   const uint64_t start = now_ms();
   bool gone = false, keys = w.key_fd >= 0;
   while (*pending) {
+    // A stop signal interrupts the poll (or came just before it, and the
+    // patience runs out): a screen that has gone must not keep the program.
+    if (w.give_up && *w.give_up) return KMS_FLIP_QUIT;
     struct pollfd p[2] = {{w.event_fd, POLLIN, 0}, {w.key_fd, POLLIN, 0}};
     // The keyboard counts only once the screen has gone: until then the
     // run loop reads it after the frame, as for every other frame.

@@ -5,6 +5,8 @@
 #ifndef KVOLIB_PLATFORM_KMS_FLIP_WAIT_H
 #define KVOLIB_PLATFORM_KMS_FLIP_WAIT_H
 
+#include <signal.h>
+
 #include <functional>
 #include <string>
 
@@ -16,11 +18,13 @@ struct kms_flip_waiter {
   std::function<void()> handle_event;      // reads event_fd (drmHandleEvent)
   std::function<bool()> escape_pressed;    // reads key_fd; true on Escape
   std::function<void(const std::string &)> say;  // one line
+  // Nonzero once the program is stopping (a stop signal): the wait gives up.
+  const volatile sig_atomic_t *give_up = nullptr;
 };
 
 enum kms_wait_result_t {
   KMS_FLIP_ANSWERED,  // *pending became 0
-  KMS_FLIP_QUIT,      // Escape while waiting for a screen that had gone
+  KMS_FLIP_QUIT,      // Escape while waiting for a screen that had gone, or give_up
   KMS_FLIP_BROKEN,    // the device itself failed (poll error, device gone)
 };
 

@@ -7,8 +7,9 @@
 //
 // LIMITATIONS
 //   - Nothing is shown: frames are seen only by reading them back
-//     (kvo_platform_read_pixels, the capture). The swap does not wait for
-//     anything, so the frame loop runs as fast as it draws.
+//     (kvo_platform_read_pixels, the capture). Nothing waits for a display,
+//     so the runtime paces the frames itself (KVO_HZ); each present waits
+//     until its frame is drawn (glFinish).
 //   - No input; the program ends by KVO_FRAMES, its own decision or a signal.
 //
 // CONFIGURATION
@@ -20,6 +21,7 @@
 //   EGL with EGL_MESA_platform_surfaceless and pbuffers.
 #include "window_layer.h"
 #include <EGL/eglext.h>
+#include <GLES/gl.h>
 #include <stdlib.h>
 
 #include "kvolib_internal.h"
@@ -65,12 +67,18 @@ static EGLSurface headless_create_surface(EGLDisplay dpy, EGLConfig config, int 
   return eglCreatePbufferSurface(dpy, config, attributes);
 }
 
-// A pbuffer has no front buffer to show; finishing the frame is presenting it.
-static void headless_present(EGLDisplay dpy, EGLSurface surf) { eglSwapBuffers(dpy, surf); }
+// A pbuffer has no front buffer to show; finishing the frame is presenting
+// it. The swap neither flushes nor waits here, so without the glFinish the
+// drawing of frame after frame piles up inside the GL driver (gigabytes,
+// seconds behind the song); with it, at most one frame is in flight.
+static void headless_present(EGLDisplay dpy, EGLSurface surf) {
+  eglSwapBuffers(dpy, surf);
+  glFinish();
+}
 
 static const kvo_window_ops headless_ops = {
     headless_display, EGL_PBUFFER_BIT, headless_display_size, headless_place_window,
-    headless_create_surface, headless_present, nullptr,
+    headless_create_surface, headless_present, nullptr, 0,
 };
 
 const kvo_window_ops *kvo_layer_headless_create(void) { return &headless_ops; }

@@ -41,6 +41,9 @@
 //   - at exit, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT, the CRTC
 //     that was there before and the terminal are restored; a failure after
 //     the choice is one kvo_die line, whose exit runs that restore (atexit).
+//     Once the show runs, the runtime takes SIGINT, SIGTERM and SIGHUP and
+//     ends the program in order (the restore then runs at exit; a flip wait
+//     for a screen that has gone gives up); a second one comes here.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -331,6 +334,7 @@ void wait_for_flip(void) {
   };
   w.escape_pressed = read_escape;
   w.say = [](const std::string &line) { kvo_say("%s", line.c_str()); };
+  w.give_up = &kvo_waits_interrupted;
   switch (kms_wait_for_flip(w, &S.flip_pending)) {
     case KMS_FLIP_ANSWERED: break;
     case KMS_FLIP_QUIT: S.quit = 1; break;
@@ -385,7 +389,7 @@ int kms_quit_requested(void) {
 
 const kvo_window_ops kms_ops = {
     kms_get_display, EGL_WINDOW_BIT, kms_display_size, kms_place_window,
-    kms_create_surface, kms_present, kms_quit_requested,
+    kms_create_surface, kms_present, kms_quit_requested, 1,
 };
 
 }  // namespace

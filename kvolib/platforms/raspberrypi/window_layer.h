@@ -9,6 +9,7 @@
 #define EGL_NO_X11  // native handles are plain integers/pointers here
 #endif
 #include <EGL/egl.h>
+#include <signal.h>
 #include <stdint.h>
 
 struct kvo_window_ops {
@@ -26,6 +27,8 @@ struct kvo_window_ops {
   void (*present)(EGLDisplay display, EGLSurface surface);
   // Nonzero once the user asked to stop (window closed, Escape). May be null.
   int (*quit_requested)(void);
+  // Nonzero when present waits for the display's refresh.
+  int paced_by_display;
 };
 
 struct kvo_window_layer {
@@ -48,6 +51,9 @@ extern const kvo_window_layer kvo_window_layers[];
 // be chosen with KVO_VIDEO unset ("none" when none would be) on standard
 // output and returns null with *exit_status 0 (1 when that write fails).
 const kvo_window_layer *kvo_choose_window_layer(int *exit_status);
+
+// Set by kvo_platform_interrupt_waits: waits that could last give up.
+extern volatile sig_atomic_t kvo_waits_interrupted;
 
 // The layer in use; set by kvo_platform_init_window before init_ogl runs.
 extern const kvo_window_ops *kvo_window;

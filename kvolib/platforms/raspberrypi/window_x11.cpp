@@ -11,6 +11,9 @@
 //     exactly its place and size (a tiling manager may not listen).
 //   - Escape and closing the window are the only input it reads; the mouse
 //     is the platform's mouse device, not X's pointer.
+//   - Swap interval 1 is asked for, but whether the swap then waits for the
+//     display cannot be told (Xvfb: 180 frames/s with it); the runtime
+//     paces the frames to KVO_HZ as on the headless layer.
 //
 // CONFIGURATION
 //   DISPLAY (through Xlib); KVO_WINDOWSIZE, KVO_OVERSCAN, KVO_OVERSCANX,
@@ -79,7 +82,17 @@ static EGLSurface x11_create_surface(EGLDisplay dpy, EGLConfig config, int, int)
   return eglCreateWindowSurface(dpy, config, (EGLNativeWindowType)xwindow, nullptr);
 }
 
-static void x11_present(EGLDisplay dpy, EGLSurface surf) { eglSwapBuffers(dpy, surf); }
+// Swap interval 1: on an X server with vertical sync the swap waits for the
+// refresh. Asked at the first present, when the context is current. Xvfb
+// and many servers have no sync, so the runtime paces the frames as well.
+static void x11_present(EGLDisplay dpy, EGLSurface surf) {
+  static bool interval_set;
+  if (!interval_set) {
+    interval_set = true;
+    eglSwapInterval(dpy, 1);
+  }
+  eglSwapBuffers(dpy, surf);
+}
 
 static int x11_quit_requested(void) {
   while (!quit && XPending(xdisplay)) {
@@ -94,7 +107,7 @@ static int x11_quit_requested(void) {
 
 static const kvo_window_ops x11_ops = {
     x11_display,        EGL_WINDOW_BIT, x11_display_size, x11_place_window,
-    x11_create_surface, x11_present,    x11_quit_requested,
+    x11_create_surface, x11_present,    x11_quit_requested, 0,
 };
 
 const kvo_window_ops *kvo_layer_x11_create(void) {

@@ -1,0 +1,19 @@
+// The song's length: see song_length.h.
+#include "song_length.h"
+
+#include "playxm.h"
+#include "silent_song.h"
+#include "song_end.h"
+
+uint64_t songlength_ms(void) {
+  if (!xmplaying) return 0;
+  if (!module) return (uint64_t)SILENTSONG_POSITIONS * 64 * SILENTSONG_FRAMES_PER_ROW * 1000 / MUSIC_RATE;
+  if (module->inittempo == 0) return 0;
+  uint64_t rows = 0;
+  for (int p = 0; p < module->numpos; p++) {
+    const UWORD pattern = module->positions[p];
+    if (pattern < module->numpat) rows += module->pattrows[pattern];
+  }
+  // A tick lasts 2.5 / tempo seconds; a row is `speed` ticks.
+  return rows * module->initspeed * 2500u / module->inittempo;
+}
