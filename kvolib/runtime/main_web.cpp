@@ -4,7 +4,8 @@
 // browser's animation frames. The frame is the same as everywhere
 // (kvo_runtime_frame: at most one tic by the same clock rule, then the draw
 // callback and the render); the browser, not a buffer swap, sets its pace,
-// and gives a hidden tab no frames. Escape ends the loop.
+// and gives a hidden tab no frames. Escape, or the application's request
+// (its song has played out), ends the loop.
 #include <emscripten.h>
 
 #include "kvolib.h"
@@ -13,7 +14,7 @@ static void animation_frame(void) {
   kvo_runtime_frame();
   // The page may look at each finished frame (its tests do).
   EM_ASM({ if (Module['onFrameDone']) Module['onFrameDone'](); });
-  if (kvo_platform_quit_requested()) {
+  if (kvo_platform_quit_requested() || kvo_runtime_end_requested()) {
     emscripten_cancel_main_loop();
     EM_ASM({ if (Module['onShowEnded']) Module['onShowEnded'](); });
   }
@@ -31,5 +32,6 @@ int main(int, char **argv) {
   kvo_set_program_name(argv[0]);
   if (kvo_application_title) kvo_platform_set_title(kvo_application_title);
   kvo_application_init();
+  kvo_render_warm();  // the shaders built now, not in the first scene with sprites
   return 0;
 }

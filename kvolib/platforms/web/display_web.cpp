@@ -142,6 +142,13 @@ int kvo_platform_read_pixels(unsigned char *rgba) {
   return 0;
 }
 
+// The browser paces the frames (its animation frames): the runtime adds no
+// pacing of its own.
+int kvo_platform_paced_by_display(void) { return 1; }
+
+// Nothing in the page waits: there is no wait to give up.
+void kvo_platform_interrupt_waits(void) {}
+
 // The browser shows the canvas when the frame's callback returns.
 void kvo_platform_swapbuffers(void) {
   if (present_hook) present_hook();
