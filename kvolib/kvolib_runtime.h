@@ -28,6 +28,9 @@ int kvo_runtime_main(void);
 // the frame in progress is finished and kvo_runtime_main returns status.
 // The first request counts. Callable from any callback.
 void kvo_runtime_request_end(int status);
+// Nonzero once an end was requested: for a loop that is not
+// kvo_runtime_main's (the browser's, kvolib/runtime/main_web.cpp).
+int kvo_runtime_end_requested(void);
 // Called after every frame of kvo_runtime_main; nonzero ends the program
 // with status 0 (as kvo_runtime_request_end(0)).
 void kvo_runtime_set_frame_hook(int (*hook)(void));

@@ -33,6 +33,9 @@
 #include "music_drivers.h"
 #include "silent_song.h"
 #include "song_end.h"
+#ifdef __EMSCRIPTEN__
+#include "music_web.h"
+#endif
 
 int xmplaying = 0;
 MODULE *module = nullptr;
@@ -96,7 +99,12 @@ int playxm(void) {
       return -1;
     }
   } else {
+#ifdef __EMSCRIPTEN__
+    // In a browser: our Web Audio driver, which knows what is being heard.
+    BOOL failed = music_init_with(&music_web_driver) != 0;
+#else
     BOOL failed = init_default_driver_quietly();
+#endif
     if (!failed && on_nosound_driver()) {
       MikMod_Exit();
       failed = 1;
@@ -130,6 +138,10 @@ int xmupdate(void) {
   xmrow = module->patpos;
   xmtrack = module->sngpos;
   songobserve();
+#ifdef __EMSCRIPTEN__
+  // The picture follows the song as it is heard, up to 139 ms behind the mixer.
+  music_web_heard(&xmtrack, &xmrow);
+#endif
   return 0;
 }
 

@@ -50,6 +50,8 @@ void kvo_runtime_request_end(int status) {
   end_status = status;
 }
 
+int kvo_runtime_end_requested(void) { return end_requested ? 1 : 0; }
+
 void kvo_runtime_unpaced(void) { pacing_allowed = false; }
 
 int kvo_runtime_stop_signal(void) { return kvo_stop_signal; }
