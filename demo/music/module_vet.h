@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-// The wall-clock bound on one module's trial (a whole song mixes in well
-// under a second).
-const double kModuleVetSeconds = 5.0;
+// The wall-clock bound on one module's trial. The show's song mixes in about
+// 0.1 s on a desktop; a Pi Zero's single ARM11 core is some 40 times slower
+// (about 4 s), and an emulator slower still, so the bound leaves room for a
+// slow machine while still ending a song that would play for hours.
+const double kModuleVetSeconds = 20.0;
 
 // How a bounded child ended.
 typedef enum childend_t {

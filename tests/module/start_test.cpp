@@ -54,7 +54,7 @@ struct Outcome {
 Outcome start_with(const std::string &dir, bool capture = true) {
   Start s{dir, capture};
   const double t0 = kvo_test::MonotonicSeconds();
-  const childoutcome_t out = runboundedchild(start_the_music, &s, 20.0);
+  const childoutcome_t out = runboundedchild(start_the_music, &s, kModuleVetSeconds + 15.0);
   Outcome o;
   o.seconds = kvo_test::MonotonicSeconds() - t0;
   o.went_on = out.end == CHILD_FINISHED;
@@ -120,7 +120,7 @@ TEST(MusicStart, EachKindOfFileGivesItsLineAndTheShowGoesOn) {
 TEST(MusicStart, ASongThatDoesNotEndInTimeIsRefusedAfterTheBound) {
   const Outcome o = start_with(dir_with_song(read_bytes(fixture_path("endless.xm"))));
   EXPECT_TRUE(o.went_on);
-  EXPECT_EQ(o.text, line("libmikmod did not play it to its end within 5 s"));
+  EXPECT_EQ(o.text, line("libmikmod did not play it to its end within 20 s"));
   EXPECT_EQ(o.plays, "silent");
   EXPECT_GE(o.seconds, kModuleVetSeconds);
   EXPECT_LT(o.seconds, kModuleVetSeconds + 2);
