@@ -13,9 +13,11 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # module targets on instrumented LodePNG and libmikmod
 # (fuzz/build-instrumented.sh, which needs Debian's archive the first time).
 fuzz_build() {
-  local extra=()
+  local extra=(-DFUZZ_INSTRUMENTED=)
   if [[ "${1:-}" == cov ]]; then
     "$root/fuzz/build-instrumented.sh" "$build/instrumented"
+  fi
+  if [[ -f $build/instrumented/lib/libmikmod.a && -f $build/instrumented/lodepng.o ]]; then
     extra=(-DFUZZ_INSTRUMENTED="$build/instrumented")
   fi
   command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (apt-get install clang libclang-rt-dev)" >&2; return 1; }
