@@ -7,8 +7,9 @@
 #       memory and the open file descriptors every 10 s into FILE.tsv (default
 #       build/soak/soak.tsv); then prints their lowest and highest values
 #       after the first minute. Fails if the demo ends before the time is up,
-#       or if either figure after the first minute moves by more than
-#       SOAK_RSS_SLACK_KB (default 16384) or any fd at all.
+#       if either figure after the first minute moves by more than
+#       SOAK_RSS_SLACK_KB (default 16384) or any fd at all, or if the RSS
+#       passes SOAK_RSS_MAX_KB (default 524288: a paced show needs far less).
 #   scripts/soak.sh --capture [-s WxH] [-o DIR]
 #       records the whole show under the sanitizer build (build-asan/kvodemo,
 #       KVO_CAPTURE=DIR, default build-asan/soak-capture) and fails on any
@@ -82,7 +83,14 @@ if [[ $ended_early -eq 1 ]]; then
   tail -n 5 "$log"
   exit 1
 fi
-kill "$pid" && wait "$pid" 2>/dev/null || true
+# Stopped from outside, as the show is: SIGTERM, and SIGKILL if that fails.
+kill -TERM "$pid" 2>/dev/null || true
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "soak: note: kvodemo did not end within 5 s of SIGTERM; killed"
+  kill -KILL "$pid" 2>/dev/null || true
+fi
+wait "$pid" 2>/dev/null || true
 trap - EXIT
 
 # After the first minute: lowest and highest of each figure.
@@ -100,6 +108,11 @@ echo "soak: after the first minute ($n samples): RSS $rmin .. $rmax kB, open fds
 slack=${SOAK_RSS_SLACK_KB:-16384}
 if (( rmax - rmin > slack || fmax != fmin )); then
   echo "soak: FAILED: not flat (RSS moved $(( rmax - rmin )) kB, allowed $slack; fds moved $(( fmax - fmin )))"
+  exit 1
+fi
+maxkb=${SOAK_RSS_MAX_KB:-524288}
+if (( rmax > maxkb )); then
+  echo "soak: FAILED: flat, but at $rmax kB, over $maxkb kB"
   exit 1
 fi
 echo "soak: flat"
