@@ -4,9 +4,13 @@
 #   2. replays every input of fuzz/corpus/TARGET, the seeds and every crash
 #      fixture of fuzz/fixtures/TARGET in the target (the song aac.xm, past the
 #      module target's input size, through the module vetting tool);
-#   3. plays every damaged module of fuzz/fixtures/module as "aac.xm" in the
-#      demo, which must say so in one line and go on with its show (status 0,
-#      no sanitizer report): see "THE MUSIC'S VETTING" below;
+#   3. vets every damaged module of fuzz/fixtures/module with the module
+#      vetting tool on the instrumented libmikmod (none may "play", the tool
+#      must survive them) and the seeds (all must play); then plays every
+#      damaged module of fuzz/fixtures/module as "aac.xm" in the
+#      demo, which must go on with its show (status 0, no sanitizer report)
+#      and, for a module that crashes the library, say so in one line: see
+#      "THE MUSIC'S VETTING" below;
 #   4. fuzzes each target for FUZZ_CHECK_SECONDS (default 20) on one core each,
 #      all four at once. A crash in the project's code fails; one inside
 #      libmikmod (the system's, as the demo links it) is a known kind, listed
@@ -24,9 +28,11 @@ pass() { checks=$((checks + 1)); echo "fuzz-check: ok: $*"; }
 fail() { checks=$((checks + 1)); failures=$((failures + 1)); echo "fuzz-check: FAILED: $*"; }
 
 mkdir -p "$build/logs"
+# With the instrumented libmikmod (Debian's source, fetched once) when it can
+# be had; without it, the vetting check of step 3 is left out.
 (
   flock 9
-  fuzz_build
+  fuzz_build cov 2>"$build/logs/cov.err" || { cat "$build/logs/cov.err"; fuzz_build; }
 ) 9>"$build/logs/build.lock"
 logs=$build/logs/check
 rm -rf "$logs" && mkdir -p "$logs"
@@ -65,12 +71,32 @@ else
 fi
 
 # ---- 3. THE MUSIC'S VETTING: damaged modules in the demo ----
-# Each file of fuzz/fixtures/module crashed libmikmod 3.3.11.1 (Debian's) as
-# the demo calls it. The demo must vet "aac.xm" before it plays it (a child
-# process loads it and mixes the whole song at full speed; fuzz/module_vet.h)
-# and, when the child dies or runs too long, print one line naming aac.xm and
-# play the show on the silent clock. Until the music does that, these checks
-# fail: that is what they are for.
+# Each file of fuzz/fixtures/module/*/ made libmikmod 3.3.11.1 (Debian's)
+# read or write out of bounds as the demo calls it (README.md there).
+#   kills-the-player/      crashes Debian's library itself (the demo's): the
+#                          demo must vet "aac.xm" before it plays it (a child
+#                          process loads it and mixes the whole song at full
+#                          speed, fuzz/module_vet.h) and, as the child dies,
+#                          print one line naming aac.xm and play the show on
+#                          the silent clock.
+#   reads-out-of-bounds/   seen only by the sanitizers inside the library:
+#                          the demo must go on (status 0, no report).
+# Every one must end with status 0 and no sanitizer report. Until the music
+# vets its module, the kills-the-player checks fail: that is what they are
+# for.
+vet=$build/fuzz/module_vet_cov
+if [[ -x $vet ]]; then
+  for f in "$root/fuzz/fixtures/module"/*/* "$build/seeds/module"/*; do
+    [[ -f $f && $f != *.txt && $f != *.md ]] || continue
+    status=0
+    out=$("$vet" "$f") || status=$?
+    if [[ $f == "$build/seeds/"* ]]; then want="0"; else want="2 3"; fi
+    if [[ " $want " == *" $status "* ]]; then pass "vetting: $(basename "$f"): ${out##*: }"
+    else fail "vetting: $(basename "$f"): status $status (wanted ${want// / or }): $out"; fi
+  done
+else
+  echo "fuzz-check: note: no instrumented libmikmod (see $build/logs/cov.err): vetting checks left out"
+fi
 if [[ ${FUZZ_CHECK_SHOW:-1} != 0 ]]; then
   demo=${KVODEMO:-}
   if [[ -z $demo ]]; then
@@ -80,22 +106,28 @@ if [[ ${FUZZ_CHECK_SHOW:-1} != 0 ]]; then
   if [[ ! -x $demo || ! -f $rundir/out.png ]]; then
     fail "show: no demo at $demo with its run folder (build it first, or set KVODEMO)"
   else
-    for f in "$root/fuzz/fixtures/module"/*; do
+    for f in "$root/fuzz/fixtures/module"/*/*; do
       [[ -f $f && $f != *.txt && $f != *.md ]] || continue
-      name=$(basename "$f")
+      kind=$(basename "$(dirname "$f")") name=$kind/$(basename "$f")
       dir=$(mktemp -d)
       ln -s "$rundir/out.png" "$dir/out.png"
       ln -s "$rundir/data" "$dir/data"
       cp "$f" "$dir/aac.xm"
       status=0
-      (cd "$dir" && KVO_VIDEO=headless KVO_DISPLAYSIZE=320x180 KVO_FRAMES=80 timeout 60 "$demo") \
-        >"$logs/show-$name.out" 2>"$logs/show-$name.err" || status=$?
-      lines=$(grep -c "aac.xm" "$logs/show-$name.err" || true)
-      if [[ $status -eq 0 && $lines -eq 1 ]] && ! grep -q "Sanitizer" "$logs/show-$name.err"; then
-        pass "show: damaged module $name: one line, the show goes on ($(grep aac.xm "$logs/show-$name.err"))"
+      # A capture of 80 frames: two seconds of song, mixed whatever the
+      # machine's speed (in real time, 80 unpaced frames hold almost none).
+      (cd "$dir" && KVO_VIDEO=headless KVO_DISPLAYSIZE=320x180 KVO_FRAMES=80 KVO_CAPTURE="$dir/capture" \
+        timeout -k 5 120 "$demo") \
+        >"$logs/show.out" 2>"$logs/show.err" || status=$?
+      lines=$(grep -c "aac.xm" "$logs/show.err" || true)
+      want_lines=any
+      [[ $kind == kills-the-player ]] && want_lines=1
+      if [[ $status -eq 0 && ($want_lines == any || $lines -eq 1) ]] && ! grep -qE "Sanitizer|runtime error" "$logs/show.err"; then
+        pass "show: damaged module $name: the show goes on${lines:+ ($(grep -m1 aac.xm "$logs/show.err" || echo no line))}"
       else
-        fail "show: damaged module $name as aac.xm: status $status, $lines lines naming aac.xm (wanted 0 and 1; $logs/show-$name.err)"
-        grep -E "aac.xm|ERROR|SUMMARY" "$logs/show-$name.err" | head -3
+        cp "$logs/show.err" "$logs/show-$(basename "$f").err"
+        fail "show: damaged module $name as aac.xm: status $status, $lines lines naming aac.xm (wanted 0 and $want_lines; $logs/show-$(basename "$f").err)"
+        grep -E "aac.xm|ERROR|SUMMARY" "$logs/show.err" | head -3
       fi
       rm -rf "$dir"
     done
