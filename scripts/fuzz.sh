@@ -64,13 +64,14 @@ keep_crashes() {
   local t=$1 bin=$2 crashes=$build/crashes/$1 fixtures=$root/fuzz/fixtures/$1
   mkdir -p "$fixtures"
   declare -A have=()
-  for txt in "$fixtures"/*.txt; do
+  for txt in "$fixtures"/*.txt "$fixtures"/*/*.txt; do
     [[ -f $txt ]] && have["$(head -1 "$txt")"]=1
   done
   for c in "$crashes"/crash-* "$crashes"/leak-* "$crashes"/timeout-*; do
     [[ -f $c ]] || continue
     local report=$c.report
-    [[ -f $report ]] || "$bin" $(fuzz_options "$t") -runs=1 "$c" >"$report" 2>&1 || true
+    # Twice: some libmikmod bugs show only on a second load in a process.
+    [[ -f $report ]] || "$bin" $(fuzz_options "$t") -runs=2 "$c" >"$report" 2>&1 || true
     local sig
     sig=$(signature "$report")
     [[ -n ${have["$sig"]:-} ]] && continue
@@ -81,6 +82,15 @@ keep_crashes() {
     [[ -s $small ]] || cp "$c" "$small"
     local name
     name=$(echo "$sig" | sed -E 's/^[^:]*(Sanitizer|libFuzzer|runtime error): //; s/[^A-Za-z0-9]+/-/g; s/^-|-$//g' | cut -c1-60)
+    if [[ $t == module ]]; then
+      # Where the demo's check wants it: does it end Debian's own library?
+      if "$build/fuzz/fuzz_module" $(fuzz_options module) -runs=1 "$small" >/dev/null 2>&1; then
+        name=reads-out-of-bounds/$name
+      else
+        name=kills-the-player/$name
+      fi
+      mkdir -p "$fixtures/$(dirname "$name")"
+    fi
     cp "$small" "$fixtures/$name"
     {
       echo "$sig"
@@ -93,7 +103,7 @@ keep_crashes() {
         fi
       fi
       echo
-      "$bin" $(fuzz_options "$t") -runs=1 "$small" 2>&1 | grep -E "ERROR|SUMMARY|runtime error|^ +#[0-9]" | head -20 || true
+      "$bin" $(fuzz_options "$t") -runs=2 "$small" 2>&1 | grep -E "ERROR|SUMMARY|runtime error|^ +#[0-9]" | head -20 || true
     } >"$fixtures/$name.txt"
     echo "fuzz.sh: $t: new crash kept as fuzz/fixtures/$t/$name ($sig)"
   done

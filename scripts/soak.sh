@@ -10,15 +10,16 @@
 #       if either figure after the first minute moves by more than
 #       SOAK_RSS_SLACK_KB (default 16384) or any fd at all, or if the RSS
 #       passes SOAK_RSS_MAX_KB (default 524288: a paced show needs far less).
-#   scripts/soak.sh --capture [-s WxH] [-o DIR]
+#   scripts/soak.sh --capture [-s WxH] [-o DIR] [-t SECONDS]
 #       records the whole show under the sanitizer build (build-asan/kvodemo,
 #       KVO_CAPTURE=DIR, default build-asan/soak-capture) and fails on any
-#       sanitizer report, a status other than 0, or no "written" line.
+#       sanitizer report, a status other than 0, or no "written" line. With
+#       -t, only the first SECONDS of the show (KVO_FRAMES at 60 frames/s).
 #
 # Builds what it runs (build/ or build-asan/, as ./test makes them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=3600 size=1280x720 out="" mode=realtime
+seconds="" size=1280x720 out="" mode=realtime
 while [[ $# -gt 0 ]]; do
   case $1 in
     -t) seconds=$2; shift 2 ;;
@@ -41,8 +42,10 @@ if [[ $mode == capture ]]; then
   log=$dir.log
   start=$(date +%s)
   status=0
-  (cd "$root/build-asan/run" && KVO_VIDEO=headless KVO_DISPLAYSIZE=$size KVO_CAPTURE=$dir \
-    ../kvodemo) >"$log" 2>&1 || status=$?
+  frames=()
+  [[ -n $seconds ]] && frames=(KVO_FRAMES=$((seconds * 60)))
+  (cd "$root/build-asan/run" && env KVO_VIDEO=headless KVO_DISPLAYSIZE="$size" KVO_CAPTURE="$dir" \
+    KVO_FPS=60 "${frames[@]}" ../kvodemo) >"$log" 2>&1 || status=$?
   echo "soak: whole-show capture at $size under the sanitizers: status $status in $(( $(date +%s) - start )) s"
   grep -a "written" "$log" | tr '\r' '\n' | grep written || true
   if [[ $status -ne 0 ]] || grep -aqE "Sanitizer|runtime error" "$log" || ! grep -aq "written" "$log"; then
@@ -54,6 +57,7 @@ if [[ $mode == capture ]]; then
   exit 0
 fi
 
+seconds=${seconds:-3600}
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" -j"$jobs" --target show >/dev/null
 tsv=${out:-$root/build/soak/soak.tsv}
