@@ -35,6 +35,8 @@ mkdir -p "$build/logs"
   fuzz_build cov 2>"$build/logs/cov.err" || { cat "$build/logs/cov.err"; fuzz_build; }
 ) 9>"$build/logs/build.lock"
 logs=$build/logs/check
+# Ten seconds of song per module input: the corpus replays in seconds.
+export FUZZ_MODULE_SECONDS=${FUZZ_MODULE_SECONDS:-10}
 rm -rf "$logs" && mkdir -p "$logs"
 
 # ---- 2. replay ----
