@@ -77,7 +77,7 @@ keep_crashes() {
     [[ -n ${have["$sig"]:-} ]] && continue
     have["$sig"]=1
     local small=$c.min
-    "$bin" $(fuzz_options "$t") -minimize_crash=1 -max_total_time=120 -exact_artifact_path="$small" "$c" \
+    "$bin" $(fuzz_options "$t") -minimize_crash=1 -max_total_time=60 -exact_artifact_path="$small" "$c" \
       >/dev/null 2>&1 || true
     [[ -s $small ]] || cp "$c" "$small"
     local name
@@ -129,7 +129,8 @@ for t in "${targets[@]}"; do
   cp "$build/seeds/$t"/* "$fresh/"
   cp "$kept"/* "$small/" 2>/dev/null || true
   find "$work" -type f -size -32k -exec cp {} "$small/" \;
-  "$bin" $(fuzz_options "$t") -merge=1 "$fresh" "$small" >"$build/merge-$t.log" 2>&1 || true
+  # (Ten seconds of song per module is plenty to tell the coverage apart.)
+  FUZZ_MODULE_SECONDS=10 "$bin" $(fuzz_options "$t") -merge=1 "$fresh" "$small" >"$build/merge-$t.log" 2>&1 || true
   for s in "$build/seeds/$t"/*; do rm -f "$fresh/$(basename "$s")"; done
   if [[ -n $(ls -A "$fresh") ]]; then
     rm -rf "$kept" && mkdir -p "$kept" && cp "$fresh"/* "$kept/"
