@@ -164,7 +164,8 @@ if [[ $seconds -gt 0 ]]; then
         [[ -f $a ]] || continue
         "$build/fuzz/fuzz_module" $(fuzz_options module) -runs=3 "$a" >"$a.report" 2>&1 || true
         # The top frame that is not the sanitizer's: in libmikmod, or ours?
-        top=$(grep -E "^ +#[0-9]+ 0x" "$a.report" | grep -vE "libclang_rt|compiler-rt|/sanitizer" | head -1)
+        top=$(grep -E "^ +#[0-9]+ 0x" "$a.report" |
+              grep -vE " in (__asan|__interceptor|__sanitizer|__ubsan|mem(cpy|set|move)|str[a-z]*) |libclang_rt|compiler-rt" | head -1)
         if [[ -z $top || $top == *libmikmod* ]]; then theirs=$((theirs + 1)); else ours+=("$a"); fi
       done
       if [[ $status -eq 0 && ${#ours[@]} -eq 0 ]]; then
