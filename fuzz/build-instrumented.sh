@@ -3,14 +3,15 @@
 # the fuzzed paths spend their time in, libmikmod and LodePNG (the versions
 # installed, with Debian's patches), as static libraries with
 # AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage:
-# DIR/lib/libmikmod.a, DIR/lib/liblodepng.a and their headers in DIR/include.
+# DIR/lib/libmikmod.a, DIR/lib/liblodepng.a and their headers in DIR/include;
+# and DIR/lib/libmikmod-plain.a with the coverage alone.
 # The system's shared libraries hide their insides from the fuzzer; these
 # show them. The source comes through apt-get source with a private list of
 # Debian's source index (the system's apt configuration is left alone) and
 # stays under DIR.
 set -euo pipefail
 dir=$(realpath -m "$1")
-if [[ -f "$dir/lib/libmikmod.a" && -f "$dir/lib/liblodepng.a" ]]; then exit 0; fi
+if [[ -f "$dir/lib/libmikmod.a" && -f "$dir/lib/libmikmod-plain.a" && -f "$dir/lib/liblodepng.a" ]]; then exit 0; fi
 rm -rf "$dir"
 mkdir -p "$dir/apt/lists/partial" "$dir/apt/parts" "$dir/src" "$dir/lib" "$dir/include"
 cat >"$dir/apt/parts/debian-src.sources" <<SOURCES
@@ -46,6 +47,14 @@ cmake -S "$src" -B "$dir/build-mikmod" -DCMAKE_BUILD_TYPE=None -DCMAKE_C_COMPILE
   >"$dir/mikmod.log" 2>&1
 cmake --build "$dir/build-mikmod" --target mikmod-static -j"$jobs" >>"$dir/mikmod.log" 2>&1
 cp "$dir/build-mikmod/libmikmod.a" "$dir/lib/"
+# The same with the coverage alone, built as Debian builds it (-O2).
+cmake -S "$src" -B "$dir/build-mikmod-plain" -DCMAKE_BUILD_TYPE=None -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_C_FLAGS="-g -O2 -fsanitize=fuzzer-no-link" -DENABLE_DL=0 \
+  -DENABLE_ALSA=0 -DENABLE_PULSE=0 -DENABLE_OSS=0 -DENABLE_SDL=0 -DENABLE_OPENAL=0 \
+  -DENABLE_STDOUT=0 -DENABLE_PIPE=0 -DENABLE_AIFF=0 -DENABLE_WAV=0 -DENABLE_RAW=0 \
+  >>"$dir/mikmod.log" 2>&1
+cmake --build "$dir/build-mikmod-plain" --target mikmod-static -j"$jobs" >>"$dir/mikmod.log" 2>&1
+cp "$dir/build-mikmod-plain/libmikmod.a" "$dir/lib/libmikmod-plain.a"
 cp "$src/include/mikmod.h" "$dir/include/"
 
 # Debian builds LodePNG as the one file lodepng.cpp (debian/rules).

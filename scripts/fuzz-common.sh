@@ -17,7 +17,8 @@ fuzz_build() {
   if [[ "${1:-}" == cov ]]; then
     "$root/fuzz/build-instrumented.sh" "$build/instrumented"
   fi
-  if [[ -f $build/instrumented/lib/libmikmod.a && -f $build/instrumented/lodepng.o ]]; then
+  if [[ -f $build/instrumented/lib/libmikmod.a && -f $build/instrumented/lib/libmikmod-plain.a &&
+        -f $build/instrumented/lodepng.o ]]; then
     extra=(-DFUZZ_INSTRUMENTED="$build/instrumented")
   fi
   command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (apt-get install clang libclang-rt-dev)" >&2; return 1; }
