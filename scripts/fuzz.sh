@@ -130,7 +130,7 @@ for t in "${targets[@]}"; do
   cp "$kept"/* "$small/" 2>/dev/null || true
   find "$work" -type f -size -32k -exec cp {} "$small/" \;
   # (Ten seconds of song per module is plenty to tell the coverage apart.)
-  FUZZ_MODULE_SECONDS=10 "$bin" $(fuzz_options "$t") -merge=1 "$fresh" "$small" >"$build/merge-$t.log" 2>&1 || true
+  FUZZ_MODULE_SECONDS=10 "$bin" $(fuzz_options "$t") -merge=1 -artifact_prefix="$crashes/" "$fresh" "$small" >"$build/merge-$t.log" 2>&1 || true
   for s in "$build/seeds/$t"/*; do rm -f "$fresh/$(basename "$s")"; done
   if [[ -n $(ls -A "$fresh") ]]; then
     rm -rf "$kept" && mkdir -p "$kept" && cp "$fresh"/* "$kept/"
