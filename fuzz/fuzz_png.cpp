@@ -10,7 +10,7 @@
 
 #include <GLES/gl.h>
 
-#include "demo.h"
+#include "demotileset.h"
 #include "fuzz_support.h"
 #include "kvolib.h"
 

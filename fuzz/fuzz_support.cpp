@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "demo.h"
+#include "demotileset.h"
 #include "kvolib.h"
 
 // The window title the window layers read; the targets have no application.

@@ -36,6 +36,7 @@ if [[ "${1:-}" == "--test" ]]; then
     googletest libgtest-dev libbenchmark-dev libsdl2-dev valgrind
     xvfb x11-apps xauth
     xmp openmpt123 sox ffmpeg imagemagick
+    clang libclang-rt-14-dev dpkg-dev
   )
 fi
 
