@@ -7,6 +7,8 @@
 #include "boxanim.h"
 #include "capture.h"
 #include "playxm.h"
+#include "show_trace.h"
+#include "sound_output.h"
 
 const char *kvo_application_title = "kvodemo - sixteen scenes to a tracker song";
 
@@ -61,6 +63,8 @@ void silentclock(void) {
 
 int kvo_application_init(void) {
   capture_setup();
+  sound_output_setup();
+  show_trace_setup();
   kvo_fixed_width = 640;
   kvo_fixed_height = 360;
   kvo_alphamode = 1;

@@ -1,27 +1,23 @@
-// Music playback. The libmikmod calls, in their order:
-// MikMod_RegisterAllDrivers, MikMod_RegisterAllLoaders, the software-music
-// bit of md_mode, MikMod_Init, Player_Load, Player_Start; then per frame
-// Player_Active, MikMod_Update and the module's sngpos and patpos.
+// Music playback. The libmikmod calls, in their order: the drivers one by
+// one and MikMod_RegisterAllLoaders, the software-music bit of md_mode,
+// MikMod_Init (sound_output.cpp tries the outputs in turn), Player_Load,
+// Player_Start; then per frame Player_Active, MikMod_Update and the
+// module's sngpos and patpos, which the output turns into the position
+// being heard.
 //
-// Without a usable sound device the message is written and the song is
-// played on our clock driver instead: silently, at the pace of the monotonic
-// clock. "Without a usable device" is either of what MikMod_Init("") does on
-// a machine with no sound: it fails (autodetection takes the first driver
-// that says it is present, here SDL or PulseAudio, and its set-up fails), or
-// it settles on libmikmod's "nosound" driver and succeeds. The nosound driver
-// mixes a fixed 8192 frames (186 ms of song) per MikMod_Update, whatever the
-// time, so the song would race through at many times its pace; it counts as
-// a failed set-up. Without a module, the position comes from the
-// application's silent clock.
+// When no output can be opened, the message is written and the song is
+// played on our clock driver instead: silently, at the pace of the
+// monotonic clock. libmikmod's own "nosound" driver is never used: it mixes
+// a fixed 8192 frames (186 ms of song) per MikMod_Update, whatever the
+// time, so the song would race through at many times its pace. Without a
+// module, the position comes from the application's silent clock.
 #include "playxm.h"
 
-#include <fcntl.h>
 #include <stdio.h>
-#include <string.h>
-#include <unistd.h>
 
 #include "demo.h"
 #include "music_drivers.h"
+#include "sound_output.h"
 
 // The sound-off build's clock (app.cpp): one step of xmrow/xmtrack.
 extern void silentclock(void);
@@ -30,32 +26,6 @@ int xmplaying = 0;
 MODULE *module = nullptr;
 
 namespace {
-
-// MikMod_Init with standard error sent to /dev/null for the call: the audio
-// libraries under libmikmod's drivers (ALSA, SDL, PulseAudio) print their
-// own complaints when they find no device, and the only line the music
-// writes is its own.
-BOOL init_default_driver_quietly(void) {
-  fflush(stderr);
-  const int saved = dup(2);
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && null >= 0) dup2(null, 2);
-  char params[] = "";
-  const BOOL failed = MikMod_Init(params);
-  fflush(stderr);
-  if (saved >= 0) {
-    dup2(saved, 2);
-    close(saved);
-  }
-  if (null >= 0) close(null);
-  return failed;
-}
-
-// The "nosound" driver: no sound device, and no pace either (see above).
-bool on_nosound_driver(void) {
-  return md_driver == &drv_nos ||
-         (md_driver && md_driver->Alias && strcmp(md_driver->Alias, drv_nos.Alias) == 0);
-}
 
 // No module: the silent clock takes over, and as in the sound-off build its
 // first step gives track 0, row 0.
@@ -70,7 +40,8 @@ int playxm(void) {
   if (xmplaying) return 0;
   xmplaying = 1;
 
-  MikMod_RegisterAllDrivers();
+  // The drivers are registered one by one, in the order they are tried
+  // (sound_output.cpp).
   MikMod_RegisterAllLoaders();
   md_mode |= DMODE_SOFT_MUSIC;
 
@@ -81,13 +52,12 @@ int playxm(void) {
       return -1;
     }
   } else {
-    BOOL failed = init_default_driver_quietly();
-    if (!failed && on_nosound_driver()) {
-      MikMod_Exit();
-      failed = 1;
-    }
-    if (failed) {
-      fputs("Failed to load mikmod drivers.\n", stderr);
+    const sound_start_result started = sound_output_start();
+    if (started != SOUND_PLAYING) {
+      if (started == SOUND_FAILED) {
+        fputs("Failed to load mikmod drivers.\n", stderr);
+        kvo_say("sound: no sound output could be opened; the show goes on silently, in time");
+      }
       result = -1;
       if (music_init_with(&music_clock_driver) != 0) {
         hand_over_to_silent_clock();
@@ -112,7 +82,6 @@ int xmupdate(void) {
     return 0;
   }
   if (Player_Active()) MikMod_Update();
-  xmrow = module->patpos;
-  xmtrack = module->sngpos;
+  sound_output_show_position(module->sngpos, module->patpos, &xmtrack, &xmrow);
   return 0;
 }

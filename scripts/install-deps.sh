@@ -9,7 +9,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  liblodepng-dev libmikmod-dev
+  liblodepng-dev libmikmod-dev libpulse-dev libasound2-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev libdrm-dev libgbm-dev
 )
@@ -21,6 +21,7 @@ if [[ "${1:-}" == "--test" ]]; then
     googletest libgtest-dev libbenchmark-dev
     xvfb x11-apps xauth
     xmp openmpt123 sox ffmpeg imagemagick
+    pulseaudio pulseaudio-utils
   )
 fi
 

@@ -18,9 +18,9 @@ TEST(PlayxmMissing, MissingModuleWritesNoMessage) {
   EXPECT_EQ(module, nullptr);
   EXPECT_EQ(xmplaying, 1);
   if (machine_has_sound_device()) {
-    EXPECT_TRUE(text == "" || text == kDriverMessage) << text;
+    EXPECT_TRUE(text == "" || text == driver_message()) << text;
   } else {
-    EXPECT_EQ(text, kDriverMessage);  // the driver's, nothing about the module
+    EXPECT_EQ(text, driver_message());  // the driver's, nothing about the module
     EXPECT_EQ(rc, -1);
   }
 }

@@ -44,7 +44,7 @@ TEST(PlayxmNosound, LandingOnNosoundCountsAsNoSoundDevice) {
   const int rc = playxm();
   const double started = monotonic_seconds();
   const std::string text = err.end();
-  EXPECT_EQ(text, kDriverMessage);
+  EXPECT_EQ(text, driver_message());
   EXPECT_EQ(rc, -1);
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(md_driver, &music_clock_driver);

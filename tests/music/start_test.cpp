@@ -27,10 +27,10 @@ TEST(PlayxmStart, FirstCallStartsTheSongAndWritesOnlyTheDriverMessage) {
   ASSERT_NE(module, nullptr) << "aac.xm did not load";
   EXPECT_TRUE(Player_Active());
   if (!machine_has_sound_device()) {
-    EXPECT_EQ(text, kDriverMessage);
+    EXPECT_EQ(text, driver_message());
     EXPECT_EQ(first_result, -1);
   }
-  if (text == kDriverMessage) {
+  if (text == driver_message()) {
     EXPECT_EQ(first_result, -1);
     EXPECT_EQ(md_driver, &music_clock_driver) << "playing on " << md_driver->Name;
     silent_clock_driver = true;

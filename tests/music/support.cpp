@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "kvolib_message.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 int xmtrack = 0, xmrow = 0;
+int kvo_ticsize = 25;  // the platform's tic length, which the music reads
 int silentclock_calls = 0;
 
 void silentclock(void) {
@@ -41,6 +44,13 @@ std::string StderrCapture::end() {
   close(file_);
   return text;
 }
+
+std::string driver_message() {
+  return std::string("Failed to load mikmod drivers.\n") + kvo_program_name() +
+         ": sound: no sound output could be opened; the show goes on silently, in time\n";
+}
+
+std::string sound_line_prefix() { return std::string(kvo_program_name()) + ": sound: "; }
 
 std::string song_path() { return std::string(KVO_RUN_DIR) + "/aac.xm"; }
 

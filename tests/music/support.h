@@ -19,7 +19,11 @@ extern int xmtrack, xmrow;
 extern int silentclock_calls;
 void silentclock(void);
 
-const char kDriverMessage[] = "Failed to load mikmod drivers.\n";
+// What playxm writes when no sound output opens: libmikmod's own line, then
+// the music's, that the show goes on without sound.
+std::string driver_message();
+// The music's line naming the output that plays starts with this.
+std::string sound_line_prefix();
 
 // Everything written to file descriptor 2 between begin() and end().
 class StderrCapture {

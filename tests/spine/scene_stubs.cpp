@@ -49,6 +49,10 @@ int xmupdate(void) {
   return 0;
 }
 
+// The sound output's settings are the music's business.
+void sound_output_setup(void) {}
+void show_trace_setup(void) {}
+
 // Not capturing: the show runs on the real clock.
 void capture_setup(void) {}
 void capture_audio_before(void) {}

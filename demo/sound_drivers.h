@@ -1,0 +1,33 @@
+// The sound outputs' shared pieces (sound_output.cpp, sound_pulse.cpp,
+// sound_alsa.cpp): our own libmikmod drivers for PulseAudio and ALSA, which
+// never wait on the device and know when what they wrote will be heard.
+#ifndef DEMO_SOUND_DRIVERS_H
+#define DEMO_SOUND_DRIVERS_H
+
+#include <mikmod.h>
+#include <stdint.h>
+
+extern MDRIVER sound_pulse_driver;
+extern MDRIVER sound_alsa_driver;
+
+// The music's sample rate and the output buffer the drivers keep filled:
+// long enough to ride out a frame that is held up (a scene loading its
+// file), short enough that the song starts without a noticeable wait.
+const uint32_t kSoundRate = 44100;
+const uint32_t kSoundBufferMs = 250;
+
+// Buffer the running driver asked for and got, in ms (0 before a start).
+extern uint32_t sound_buffer_ms;
+
+// Mixes frames stereo 16-bit sample frames into out, in short pieces, and
+// records each change of the song position with the time at which its first
+// sample is heard; out[0] is heard at first_heard_us (CLOCK_MONOTONIC). When
+// that is later than the end of what was written before, the output ran dry
+// in between and the music had a gap: said on standard error, at most once
+// a second (the gaps in between are counted into the next line).
+void sound_mix(int16_t *out, uint32_t frames, uint64_t first_heard_us);
+
+// Resets what sound_mix knows (a new start of the output).
+void sound_mix_reset(void);
+
+#endif
