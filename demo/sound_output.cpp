@@ -39,11 +39,10 @@ bool off = false;         // KVO_AUDIO=none
 long av_offset_us = 0;    // KVO_AV_OFFSET
 const output *playing = nullptr;
 
-// libmikmod's SDL driver hands the song to SDL's audio thread, which asks
-// for it in blocks; what is queued ahead of the loudspeaker then is about
-// two of its blocks and the server's latency, measured here through
-// PulseAudio at about this much.
-const uint64_t kSdlLatencyUs = 90000;
+// libmikmod's SDL driver mixes in SDL's audio thread, as SDL asks for
+// blocks; its song position was measured 23-36 ms ahead of what is heard
+// (SDL on PulseAudio, the sound tests). SDL tells libmikmod nothing more.
+const uint64_t kSdlLatencyUs = 30000;
 
 void parse_offset(void) {
   const char *v = getenv("KVO_AV_OFFSET");
@@ -169,7 +168,7 @@ void sound_output_show_position(int mixed_track, int mixed_row, int *track, int 
   // The position read now reaches the picture at a later frame: the next
   // logic tic (every kvo_ticsize ms) that a frame runs. On average that is
   // one frame and half a tic from now. Measured through a PulseAudio null
-  // sink's monitor, the picture came a further 12 ms late on average (the
+  // sink's monitor, the picture came a further 8 ms late on average (the
   // sound tests), which kLeadUs makes up.
   if (last_call_us) {
     const double interval = (double)(now - last_call_us);
@@ -177,7 +176,7 @@ void sound_output_show_position(int mixed_track, int mixed_row, int *track, int 
     if (frame_us > 100000) frame_us = 100000;
   }
   last_call_us = now;
-  const int64_t kLeadUs = 12000;
+  const int64_t kLeadUs = 8000;
   const int64_t ahead = (int64_t)frame_us + (int64_t)kvo_ticsize * 500 + kLeadUs - av_offset_us;
   const int64_t when = (int64_t)now + ahead;
   sound_position_heard(when < 0 ? 0 : (uint64_t)when, track, row);
@@ -216,7 +215,7 @@ void sound_mix(int16_t *out, uint32_t frames, uint64_t first_heard_us) {
   // Gaps shorter than this are the jitter of the latency reports.
   // The first seconds are the output's start, when the server may hold the
   // stream until its buffer is full and the latency reports are not settled.
-  const uint64_t kGapUs = 3000, kSettleUs = 3000000;
+  const uint64_t kGapUs = 10000, kSettleUs = 3000000;
   if (!written_end_us) settled_from_us = first_heard_us + kSettleUs;
   if (written_end_us && first_heard_us > settled_from_us &&
       first_heard_us > written_end_us + kGapUs)

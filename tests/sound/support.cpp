@@ -43,7 +43,65 @@ void RemoveTree(const std::string &path) {
 
 // ---- the server ----
 
-PulseServer::PulseServer() {
+pid_t PulseServer::Start(const std::vector<std::string> &argv, const char *log) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    setenv("PULSE_RUNTIME_PATH", (dir_ + "/pulse").c_str(), 1);
+    setenv("HOME", dir_.c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("PULSE_SERVER");
+    const std::string path = dir_ + "/" + log;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int null = open("/dev/null", O_RDONLY);
+    if (null >= 0) dup2(null, 0);
+    if (fd >= 0) {
+      dup2(fd, 1);
+      dup2(fd, 2);
+    }
+    std::vector<char *> args;
+    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  if (pid > 0) {
+    setpgid(pid, pid);
+    groups_.push_back(pid);
+  }
+  return pid;
+}
+
+// Until a recording of null.monitor can be opened.
+bool PulseServer::WaitForServer(int timeout_s) {
+  const uint64_t deadline = NowUs() + (uint64_t)timeout_s * 1000000;
+  for (;;) {
+    pa_sample_spec spec = {PA_SAMPLE_S16LE, 44100, 2};
+    int err = 0;
+    pa_simple *probe = pa_simple_new(server_.c_str(), "kvo-test", PA_STREAM_RECORD, "null.monitor",
+                                     "probe", &spec, nullptr, nullptr, &err);
+    if (probe) {
+      pa_simple_free(probe);
+      return true;
+    }
+    for (pid_t pid : groups_) {
+      int status;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        error_ = "a server process ended at its start (is it installed?); logs in " + dir_;
+        return false;
+      }
+    }
+    if (NowUs() > deadline) {
+      error_ = "the server did not answer within " + std::to_string(timeout_s) + " s";
+      return false;
+    }
+    usleep(50000);
+  }
+}
+
+PulseServer::PulseServer(ServerKind kind) {
   dir_ = MakeTempDir("kvo-sound-server");
   if (dir_.empty()) {
     error_ = "cannot make a temporary folder";
@@ -52,72 +110,50 @@ PulseServer::PulseServer() {
   const std::string runtime = dir_ + "/pulse";
   mkdir(runtime.c_str(), 0700);
   server_ = "unix:" + runtime + "/native";
-  pid_ = fork();
-  if (pid_ == 0) {
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    setenv("PULSE_RUNTIME_PATH", runtime.c_str(), 1);
-    setenv("HOME", dir_.c_str(), 1);
-    unsetenv("DISPLAY");
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    const std::string log = dir_ + "/server.log";
-    int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int null = open("/dev/null", O_RDONLY);
-    if (null >= 0) dup2(null, 0);
-    if (fd >= 0) {
-      dup2(fd, 1);
-      dup2(fd, 2);
-    }
-    execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-           "--disallow-exit", "--use-pid-file=no",
-           "--load=module-native-protocol-unix auth-anonymous=1",
-           "--load=module-null-sink sink_name=null", (char *)nullptr);
-    _exit(127);
-  }
-  if (pid_ < 0) {
-    error_ = "cannot fork";
+  if (kind == ServerKind::PulseAudio) {
+    Start({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+           "--use-pid-file=no", "--load=module-native-protocol-unix auth-anonymous=1",
+           "--load=module-null-sink sink_name=null"},
+          "pulseaudio.log");
+    WaitForServer(15);
     return;
   }
-  const std::string socket = runtime + "/native";
+  Start({"pipewire"}, "pipewire.log");
+  Start({"pipewire-pulse"}, "pipewire-pulse.log");
+  Start({"dbus-run-session", "--", "wireplumber"}, "wireplumber.log");
+  // The null sink, through the pulse server once it answers.
   const uint64_t deadline = NowUs() + 15000000;
-  for (;;) {
-    struct stat st;
-    if (stat(socket.c_str(), &st) == 0) {
-      // The socket is there; wait until the server answers.
-      pa_sample_spec spec = {PA_SAMPLE_S16LE, 44100, 2};
-      int err = 0;
-      pa_simple *probe = pa_simple_new(server_.c_str() , "kvo-test", PA_STREAM_RECORD,
-                                       "null.monitor", "probe", &spec, nullptr, nullptr, &err);
-      if (probe) {
-        pa_simple_free(probe);
-        break;
-      }
-    }
-    int status;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      error_ = "pulseaudio ended at its start (is it installed?); see its log";
-      return;
-    }
+  struct stat st;
+  while (stat((runtime + "/native").c_str(), &st) != 0 && NowUs() < deadline) usleep(50000);
+  const std::string load = "PULSE_SERVER='" + server_ +
+                           "' pactl load-module module-null-sink sink_name=null >/dev/null 2>&1";
+  while (system(load.c_str()) != 0) {
     if (NowUs() > deadline) {
-      error_ = "pulseaudio did not answer within 15 s";
+      error_ = "pactl could not load a null sink into PipeWire";
       return;
     }
-    usleep(20000);
+    usleep(100000);
   }
+  const std::string set_default =
+      "PULSE_SERVER='" + server_ + "' pactl set-default-sink null >/dev/null 2>&1";
+  if (system(set_default.c_str()) != 0) {
+  }
+  WaitForServer(15);
 }
 
 PulseServer::~PulseServer() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
+  for (pid_t pid : groups_) kill(-pid, SIGTERM);
+  for (pid_t pid : groups_) {
     const uint64_t deadline = NowUs() + 5000000;
-    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
       if (NowUs() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        kill(-pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
         break;
       }
       usleep(5000);
     }
+    kill(-pid, SIGKILL);  // whatever the group still holds (dbus-daemon)
   }
   RemoveTree(dir_);
 }

@@ -19,14 +19,20 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 
 uint64_t NowUs();  // CLOCK_MONOTONIC
 
-// PulseAudio, run as an ordinary process in a temporary runtime folder
-// (XDG_RUNTIME_DIR, PULSE_RUNTIME_PATH, HOME all inside it), with the
-// native protocol on a socket there and one null sink, "null". Stopped and
-// its folder removed by the destructor.
+// A sound server run as ordinary processes in a temporary runtime folder
+// (XDG_RUNTIME_DIR, PULSE_RUNTIME_PATH, HOME all inside it), speaking the
+// PulseAudio protocol on a socket there, with one null sink, "null", as the
+// default: PulseAudio itself, or PipeWire (pipewire, pipewire-pulse and
+// wireplumber on a private D-Bus). Stopped and its folder removed by the
+// destructor.
+enum class ServerKind { PulseAudio, PipeWire };
+
 class PulseServer {
  public:
-  PulseServer();
+  explicit PulseServer(ServerKind kind = ServerKind::PulseAudio);
   ~PulseServer();
+  PulseServer(const PulseServer &) = delete;
+  PulseServer &operator=(const PulseServer &) = delete;
   bool ok() const { return error_.empty(); }
   const std::string &error() const { return error_; }
   const std::string &server() const { return server_; }  // "unix:/.../native"
@@ -34,7 +40,9 @@ class PulseServer {
   Env ClientEnv() const;
 
  private:
-  pid_t pid_ = -1;
+  pid_t Start(const std::vector<std::string> &argv, const char *log);
+  bool WaitForServer(int timeout_s);
+  std::vector<pid_t> groups_;  // each process started leads a group of its own
   std::string dir_, server_, error_;
 };
 
