@@ -21,7 +21,7 @@ if [[ "${1:-}" == "--test" ]]; then
     googletest libgtest-dev libbenchmark-dev
     xvfb x11-apps xauth
     xmp openmpt123 sox ffmpeg imagemagick
-    pulseaudio pulseaudio-utils
+    pulseaudio pulseaudio-utils pipewire-bin pipewire-pulse wireplumber dbus-daemon
   )
 fi
 
