@@ -89,7 +89,12 @@ bool PulseServer::WaitForServer(int timeout_s) {
     for (pid_t pid : groups_) {
       int status;
       if (waitpid(pid, &status, WNOHANG) == pid) {
-        error_ = "a server process ended at its start (is it installed?); logs in " + dir_;
+        error_ = "a server process ended at its start (is it installed?):";
+        const std::string command = "tail -n 5 " + dir_ + "/*.log";
+        FILE *logs = popen(command.c_str(), "r");
+        char line[512];
+        while (logs && fgets(line, sizeof line, logs)) error_ += std::string("\n  ") + line;
+        if (logs) pclose(logs);
         return false;
       }
     }
@@ -119,6 +124,12 @@ PulseServer::PulseServer(ServerKind kind) {
     return;
   }
   Start({"pipewire"}, "pipewire.log");
+  // Its clients need its socket to be there when they start.
+  {
+    const uint64_t deadline = NowUs() + 15000000;
+    struct stat st;
+    while (stat((dir_ + "/pipewire-0").c_str(), &st) != 0 && NowUs() < deadline) usleep(20000);
+  }
   Start({"pipewire-pulse"}, "pipewire-pulse.log");
   Start({"dbus-run-session", "--", "wireplumber"}, "wireplumber.log");
   // The null sink, through the pulse server once it answers.
