@@ -11,10 +11,12 @@ extern int xmplaying;
 extern MODULE *module;
 
 // At its first call: sets up libmikmod, loads "aac.xm" from the working
-// directory and starts it. Returns -1 if the sound driver can't be set up
-// (after writing "Failed to load mikmod drivers.\n" to standard error; the
-// song then runs on silently at the pace of the monotonic clock). Later
-// calls return 0 at once and do nothing.
+// directory and starts it on the sound output (sound_output.h), which says
+// which one plays. Returns -1 if no output can be set up (after writing
+// "Failed to load mikmod drivers.\n" and a line of ours that the show goes
+// on silently to standard error) or KVO_AUDIO=none: the song then runs on
+// silently at the pace of the monotonic clock. Later calls return 0 at once
+// and do nothing.
 int playxm(void);
 
 // Once per frame: services the player while the song plays and copies its

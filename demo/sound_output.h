@@ -5,7 +5,7 @@
 // are tried in that order: our own PulseAudio and ALSA drivers first, since
 // they take none of the process's signals and know their latency. The one
 // that plays is said in one line, "sound: PulseAudio, 44100 Hz stereo,
-// 100 ms buffer". KVO_AV_OFFSET=MS moves the picture by hand: positive
+// 250 ms buffer". KVO_AV_OFFSET=MS moves the picture by hand: positive
 // delays it further, negative brings it forward (a screen that shows its
 // picture late).
 #ifndef DEMO_SOUND_OUTPUT_H

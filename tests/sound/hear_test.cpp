@@ -1,8 +1,9 @@
-// The show heard through a real sound server: a private PulseAudio with a
-// null sink, the demo run in real time (x11 on a private Xvfb, whose buffer
-// swap finishes each frame; the headless layer lets frames pile up inside
-// the GL driver until one takes seconds, which no sound buffer rides out) until the knock scene has
-// given way to beat1 (position 6, 46 s in), the sink's monitor recorded.
+// The show heard through a real sound server (PulseAudio, or PipeWire's
+// pulse server) with a null sink: the demo run in real time until beat1
+// (position 6, 46 s in) has played three seconds, the sink's monitor
+// recorded. The demo runs in x11 on a private Xvfb, whose buffer swap
+// finishes each frame; the headless layer lets frames pile up inside the GL
+// driver until one takes seconds, which no sound buffer rides out.
 // Checked against a capture of the same stretch (music.wav, timeline.tsv):
 // the recording holds the song, the knocks are heard at the rows where the
 // capture reveals them, and the picture's switch to each scene and each
@@ -82,13 +83,13 @@ struct Reference {
   std::vector<TimelineLine> timeline;
 };
 
-// A capture of the first 48 s of the show at 200 frames per second.
+// A capture of the first 50 s of the show at 200 frames per second.
 Reference Capture(const std::string &dir) {
   Env env = HeadlessEnv();
   env.push_back({"KVO_DISPLAYSIZE", "160x90"});
   env.push_back({"KVO_CAPTURE", dir});
   env.push_back({"KVO_FPS", "200"});
-  env.push_back({"KVO_FRAMES", "9600"});
+  env.push_back({"KVO_FRAMES", "10000"});
   env.push_back({"PATH", "/nonexistent"});  // PNG frames: no encoder to wait for
   Demo capture(env);
   Reference r;
@@ -118,7 +119,7 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
   ASSERT_FALSE(work.empty());
 
   const Reference ref = Capture(work + "/capture");
-  ASSERT_GT(ref.music.size(), (size_t)(47 * kRate));
+  ASSERT_GT(ref.music.size(), (size_t)(49 * kRate));
   ASSERT_FALSE(ref.timeline.empty());
   // The capture's rows come every 120 ms on the dot: song time of a row is
   // its number times 120 ms (the frame that first shows a row is the one
@@ -153,12 +154,12 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
   env.push_back({"KVO_TRACE", trace_path});
   env.push_back({"KVO_AUDIO", output.audio});
   Demo demo(env);
-  // Until beat1 has been on for a moment, or far longer than the show needs.
+  // Until beat1 has played 30 rows, or far longer than the show needs.
   const uint64_t deadline = NowUs() + 75000000;
   bool reached = false;
   while (!reached && NowUs() < deadline && !demo.Wait(200)) {
     std::vector<TraceLine> t = ReadTrace(trace_path);
-    reached = !t.empty() && t.back().scene == "beat1" && t.back().row >= 8;
+    reached = !t.empty() && t.back().scene == "beat1" && t.back().row >= 30;
   }
   ASSERT_TRUE(reached) << "the show did not reach beat1:\n" << demo.Stderr();
   const uint64_t signalled = NowUs();
@@ -184,7 +185,7 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
   // bins over the whole stretch, then around each moment that is checked
   // (the output may have run dry in between and shifted what follows).
   const std::vector<float> &rec = recorder.samples();
-  ASSERT_GT(rec.size(), (size_t)(47 * kRate));
+  ASSERT_GT(rec.size(), (size_t)(49 * kRate));
   const std::vector<float> ref_env = Envelope(ref.music, 441), rec_env = Envelope(rec, 441);
   const size_t from_bin = 800, bins = 3600;  // 8 s to 44 s of the song
   double coarse_score = -1;
@@ -197,11 +198,13 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
     }
   }
   const long coarse_lag = (coarse - (long)from_bin) * 441;  // recording index of song sample 0
-  // The lag (recording index less song index) of the song around second s:
+  // The lag (recording index less song index) of the song from second s on:
   // by 10 ms bins over three seconds (long enough that the knocks' even
-  // beat cannot match one beat off) within half a second, then to the sample.
+  // beat cannot match one beat off) within half a second, then to the
+  // sample over the 0.6 s that start just before s (a gap in the output
+  // before s then does not pull the lag back).
   auto local_lag = [&](double s, double *score) {
-    const long bin0 = (long)(s * 100) - 200;
+    const long bin0 = (long)(s * 100) - 50;
     long best_bin = coarse_lag / 441;
     double best = -1;
     for (long d = coarse_lag / 441 - 50; d <= coarse_lag / 441 + 50; d++) {
@@ -211,8 +214,8 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
         best_bin = d;
       }
     }
-    const size_t from = (size_t)((s - 0.5) * kRate);
-    const long at = Align(ref.music, from, (size_t)(0.8 * kRate), rec,
+    const size_t from = (size_t)((s - 0.1) * kRate);
+    const long at = Align(ref.music, from, (size_t)(0.6 * kRate), rec,
                           best_bin * 441 + (long)from - 882, best_bin * 441 + (long)from + 882,
                           score);
     return at - (long)from;
@@ -220,7 +223,7 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
   const bool said_behind = err.find("fell behind") != std::string::npos;
   long previous_lag = 0;
   int heard_windows = 0, windows = 0;
-  for (double s = 8; s <= 45; s += 3, windows++) {
+  for (double s = 8; s <= 44; s += 3, windows++) {
     double score = 0;
     const long lag = local_lag(s, &score);
     printf("song at %4.1f s: correlation %.3f, lag %+8.2f ms\n", s, score, lag * 1000.0 / kRate);
