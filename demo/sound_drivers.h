@@ -19,6 +19,11 @@ const uint32_t kSoundBufferMs = 250;
 // Buffer the running driver asked for and got, in ms (0 before a start).
 extern uint32_t sound_buffer_ms;
 
+// The PulseAudio driver found PipeWire's pulse server. Measured through the
+// null sink's monitor, the same stream latency report meant sound heard
+// 9 ms sooner there than on PulseAudio (the sound tests).
+extern bool sound_on_pipewire;
+
 // Mixes frames stereo 16-bit sample frames into out, in short pieces, and
 // records each change of the song position with the time at which its first
 // sample is heard; out[0] is heard at first_heard_us (CLOCK_MONOTONIC). When

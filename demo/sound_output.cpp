@@ -17,6 +17,7 @@
 #include "sound_position.h"
 
 uint32_t sound_buffer_ms;
+bool sound_on_pipewire;
 
 namespace {
 
@@ -150,11 +151,14 @@ sound_start_result sound_output_start(void) {
     if (try_output(kOutputs[i])) playing = &kOutputs[i];
   }
   if (!playing) return SOUND_FAILED;
+  const char *name = playing->driver == &sound_pulse_driver && sound_on_pipewire
+                         ? "PulseAudio on PipeWire"
+                         : playing->name;
   if (sound_buffer_ms)
-    kvo_say("sound: %s, %u Hz %s, %u ms buffer", playing->name, (unsigned)md_mixfreq,
+    kvo_say("sound: %s, %u Hz %s, %u ms buffer", name, (unsigned)md_mixfreq,
             (md_mode & DMODE_STEREO) ? "stereo" : "mono", (unsigned)sound_buffer_ms);
   else
-    kvo_say("sound: %s, %u Hz %s", playing->name, (unsigned)md_mixfreq,
+    kvo_say("sound: %s, %u Hz %s", name, (unsigned)md_mixfreq,
             (md_mode & DMODE_STEREO) ? "stereo" : "mono");
   return SOUND_PLAYING;
 }
@@ -176,8 +180,9 @@ void sound_output_show_position(int mixed_track, int mixed_row, int *track, int 
     if (frame_us > 100000) frame_us = 100000;
   }
   last_call_us = now;
-  const int64_t kLeadUs = 8000;
-  const int64_t ahead = (int64_t)frame_us + (int64_t)kvo_ticsize * 500 + kLeadUs - av_offset_us;
+  const int64_t kLeadUs = 8000, kPipeWireUs = -9000;
+  const int64_t ahead = (int64_t)frame_us + (int64_t)kvo_ticsize * 500 + kLeadUs +
+                        (sound_on_pipewire ? kPipeWireUs : 0) - av_offset_us;
   const int64_t when = (int64_t)now + ahead;
   sound_position_heard(when < 0 ? 0 : (uint64_t)when, track, row);
 }

@@ -5,6 +5,7 @@
 // waits) and tops the buffer up; the frame loop never waits on the server,
 // and the time at which each written sample will be heard is known.
 #include <pulse/pulseaudio.h>
+#include <string.h>
 
 #include <vector>
 
@@ -18,7 +19,15 @@ pa_context *context;
 pa_stream *stream;
 std::vector<int16_t> block;
 
+bool server_answered;
+
 void on_context_state(pa_context *, void *) { pa_threaded_mainloop_signal(loop, 0); }
+
+void on_server_info(pa_context *, const pa_server_info *info, void *) {
+  if (info && info->server_name && strstr(info->server_name, "PipeWire")) sound_on_pipewire = true;
+  server_answered = true;
+  pa_threaded_mainloop_signal(loop, 0);
+}
 void on_stream_state(pa_stream *, void *) { pa_threaded_mainloop_signal(loop, 0); }
 
 void close_all(void) {
@@ -46,6 +55,15 @@ bool open_stream(void) {
     if (s == PA_CONTEXT_READY) break;
     if (!PA_CONTEXT_IS_GOOD(s)) return false;
     pa_threaded_mainloop_wait(loop);
+  }
+  // Which server answers: PipeWire's pulse server times the stream a little
+  // differently (sound_drivers.h).
+  server_answered = false;
+  pa_operation *op = pa_context_get_server_info(context, on_server_info, nullptr);
+  if (op) {
+    while (!server_answered && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+      pa_threaded_mainloop_wait(loop);
+    pa_operation_unref(op);
   }
   pa_sample_spec spec;
   spec.format = PA_SAMPLE_S16NE;
@@ -76,6 +94,7 @@ bool open_stream(void) {
 BOOL pulse_present(void) { return 1; }
 
 int pulse_init(void) {
+  sound_on_pipewire = false;
   md_mixfreq = (UWORD)kSoundRate;
   md_mode |= DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
   md_mode &= ~(UWORD)DMODE_FLOAT;
@@ -90,6 +109,7 @@ int pulse_init(void) {
   }
   if (!ok) {
     close_all();
+    sound_on_pipewire = false;
     MikMod_errno = MMERR_OPENING_AUDIO;
     return 1;
   }

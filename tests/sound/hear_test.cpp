@@ -311,7 +311,8 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
 // not held to the target: it says nothing of its latency or of a gap.
 const Output kOutputs[] = {
     {"PulseAudio", ServerKind::PulseAudio, "pulse", "PulseAudio, 44100 Hz stereo, 250 ms buffer"},
-    {"PipeWire", ServerKind::PipeWire, "pulse", "PulseAudio, 44100 Hz stereo, 250 ms buffer"},
+    {"PipeWire", ServerKind::PipeWire, "pulse",
+     "PulseAudio on PipeWire, 44100 Hz stereo, 250 ms buffer"},
     {"Alsa", ServerKind::PulseAudio, "alsa", "ALSA, 44100 Hz stereo, 250 ms buffer"},
 };
 INSTANTIATE_TEST_SUITE_P(Outputs, HeardShow, ::testing::ValuesIn(kOutputs),

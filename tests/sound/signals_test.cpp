@@ -63,7 +63,9 @@ TEST_P(Signals, EndTheShowPromptly) {
         "kvodemo: sound: no sound output could be opened; the show goes on silently, in time\n";
   }
   std::unique_ptr<kvo_test::Xvfb> xvfb;
-  Env env = HeadlessEnv();
+  // A small window: the headless layer lets frames pile up inside the GL
+  // driver, and a process holding much of that takes long to tear down.
+  Env env = {{"KVO_VIDEO", "headless"}, {"KVO_DISPLAYSIZE", "64x36"}};
   if (std::string(c.layer) == "x11") {
     xvfb.reset(new kvo_test::Xvfb(640, 360));
     ASSERT_TRUE(xvfb->ok()) << xvfb->error();
@@ -95,6 +97,9 @@ TEST_P(Signals, EndTheShowPromptly) {
     kill(demo.pid(), sig);
     const bool ended = demo.Wait(500);
     EXPECT_TRUE(ended) << "still running 0.5 s after the signal";
+    if (!ended && demo.Wait(10000))
+      printf("%s: ended only %.1f ms after %s\n", c.name, (NowUs() - sent) / 1000.0,
+             strsignal(sig));
     if (ended) {
       printf("%s: ended %.1f ms after %s\n", c.name, (NowUs() - sent) / 1000.0, strsignal(sig));
       EXPECT_TRUE(WIFSIGNALED(demo.status()) && WTERMSIG(demo.status()) == sig)
