@@ -64,7 +64,7 @@ void alsa_update(void) {
   uint32_t frames = (uint32_t)avail;
   if (frames > buffer_frames) frames = (uint32_t)buffer_frames;
   block.resize((size_t)frames * 2);
-  sound_mix(block.data(), frames, now + (uint64_t)delay * 1000000u / kSoundRate);
+  sound_mix(block.data(), frames, now, now + (uint64_t)delay * 1000000u / kSoundRate);
   const snd_pcm_sframes_t written = snd_pcm_writei(pcm, block.data(), frames);
   if (written < 0) {
     snd_pcm_recover(pcm, (int)written, 1);

@@ -216,15 +216,16 @@ void sound_mix_reset(void) {
   written_end_us = 0;
 }
 
-void sound_mix(int16_t *out, uint32_t frames, uint64_t first_heard_us) {
+void sound_mix(int16_t *out, uint32_t frames, uint64_t now_us, uint64_t first_heard_us) {
   // Gaps shorter than this are the jitter of the latency reports.
   // The first seconds are the output's start, when the server may hold the
   // stream until its buffer is full and the latency reports are not settled.
   const uint64_t kGapUs = 10000, kSettleUs = 3000000;
   if (!written_end_us) settled_from_us = first_heard_us + kSettleUs;
-  if (written_end_us && first_heard_us > settled_from_us &&
-      first_heard_us > written_end_us + kGapUs)
-    note_gap(first_heard_us - written_end_us);
+  if (written_end_us && first_heard_us > written_end_us + kGapUs) {
+    sound_position_delay(now_us, first_heard_us - written_end_us);
+    if (first_heard_us > settled_from_us) note_gap(first_heard_us - written_end_us);
+  }
   // Pieces of 64 frames (1.5 ms): a row's change is placed to within that.
   const uint32_t kPiece = 64;
   for (uint32_t done = 0; done < frames;) {

@@ -41,6 +41,13 @@ void sound_position_at(uint64_t heard_us, int track, int row) {
   count++;
 }
 
+void sound_position_delay(uint64_t from_us, uint64_t delay_us) {
+  for (unsigned i = 0; i < count; i++) {
+    change &c = ring[(first + i) % kSize];
+    if (c.heard_us > from_us) c.heard_us += delay_us;
+  }
+}
+
 bool sound_position_heard(uint64_t when_us, int *track, int *row) {
   if (count == 0) return false;
   while (count > 1 && ring[(first + 1) % kSize].heard_us <= when_us) {

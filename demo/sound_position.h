@@ -17,6 +17,10 @@ void sound_position_reset(void);
 // (jitter in a latency report) are held at the last one recorded.
 void sound_position_at(uint64_t heard_us, int track, int row);
 
+// The output was held up (it ran dry, or the server stalled): everything
+// recorded to be heard after from_us is heard delay_us later.
+void sound_position_delay(uint64_t from_us, uint64_t delay_us);
+
 // The position heard at time when_us: the last change at or before it, or
 // the first change recorded when none is that early yet. False when nothing
 // has been recorded.

@@ -142,7 +142,7 @@ void pulse_update(void) {
   if (frames > writable / 4) frames = (uint32_t)(writable / 4);
   if (frames == 0) return;
   block.resize((size_t)frames * 2);
-  sound_mix(block.data(), frames, now + latency);
+  sound_mix(block.data(), frames, now, now + latency);
   pa_threaded_mainloop_lock(loop);
   pa_stream_write(stream, block.data(), block.size() * sizeof(int16_t), nullptr, 0,
                   PA_SEEK_RELATIVE);

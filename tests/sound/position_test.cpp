@@ -34,6 +34,22 @@ TEST(SoundPosition, ReadsTheChangeSoundingAtTheTime) {
   }
 }
 
+TEST(SoundPosition, AHoldUpDelaysWhatIsStillToBeHeard) {
+  sound_position_reset();
+  sound_position_at(0, 0, 0);
+  sound_position_at(120000, 0, 1);
+  sound_position_at(240000, 0, 2);
+  sound_position_delay(200000, 50000);  // at 200 ms the output was held up 50 ms
+  const Probe probes[] = {{119999, 0, 0}, {120000, 0, 1}, {289999, 0, 1}, {290000, 0, 2}};
+  for (const Probe &p : probes) {
+    SCOPED_TRACE(p.when);
+    int track = -1, row = -1;
+    ASSERT_TRUE(sound_position_heard(p.when, &track, &row));
+    EXPECT_EQ(track, p.track);
+    EXPECT_EQ(row, p.row);
+  }
+}
+
 TEST(SoundPosition, FullRingKeepsTheNewest) {
   sound_position_reset();
   for (int i = 0; i < 10000; i++) sound_position_at(1000u * (uint64_t)i, i / 64, i % 64);
