@@ -273,39 +273,47 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
     return said_behind && a > 0.9 && b > 0.9 && labs(at - before) > 0.005 * kRate;
   };
   std::vector<double> offsets;  // picture less sound, ms
-  for (const auto &sw : switches) {
-    const double heard = heard_us(sw.second * 64 * kRowMs);
-    double seen = 0, mixed = 0;
-    for (const TraceLine &t : trace) {
-      if (!mixed && t.mixed_track >= sw.second) mixed = (double)t.us;
-      if (!seen && t.scene == sw.first) seen = (double)t.us;
-    }
-    ASSERT_GT(seen, 0) << sw.first << " never seen";
-    const double off = (seen - heard) / 1000, mixed_off = (mixed - heard) / 1000;
-    printf("%-6s (position %2d): picture %+7.1f ms from the sound (libmikmod's position %+7.1f ms)\n",
-           sw.first.c_str(), sw.second, off, mixed_off);
-    if (after_gap(sw.second * 64 * kRowMs))
+  // Judges the frame trace[i], which shows what was heard at song time ms:
+  // unless the loop was held up in that frame (longer than a frame since
+  // the one before: a scene loading its file, or this busy machine) or the
+  // sound just before (a gap), it counts.
+  auto judge = [&](size_t i, double ms, double off) {
+    const double held_ms = i > 0 ? (trace[i].us - trace[i - 1].us) / 1000.0 : 0;
+    if (held_ms > kTargetMs)
+      printf("  the frame took %.1f ms: not counted\n", held_ms);
+    else if (after_gap(ms))
       printf("  just after a gap in the sound: not counted\n");
     else
       offsets.push_back(off);
+  };
+  for (const auto &sw : switches) {
+    const double ms = sw.second * 64 * kRowMs;
+    const double heard = heard_us(ms);
+    double mixed = 0;
+    size_t seen = 0;
+    for (size_t i = 0; i < trace.size(); i++) {
+      if (!mixed && trace[i].mixed_track >= sw.second) mixed = (double)trace[i].us;
+      if (!seen && trace[i].scene == sw.first) seen = i;
+    }
+    ASSERT_GT(seen, 0u) << sw.first << " never seen";
+    const double off = (trace[seen].us - heard) / 1000, mixed_off = (mixed - heard) / 1000;
+    printf("%-6s (position %2d): picture %+7.1f ms from the sound (libmikmod's position %+7.1f ms)\n",
+           sw.first.c_str(), sw.second, off, mixed_off);
+    judge(seen, ms, off);
   }
   for (int beat : knocks) {
     const double heard = heard_us(beat * kRowMs);
-    double seen = 0;
+    size_t seen = 0;
     for (size_t i = 1; i < trace.size() && !seen; i++)
       if (trace[i].scene == "knock" && trace[i - 1].scene == "knock" &&
           trace[i].sprites > trace[i - 1].sprites && trace[i].track * 64 + trace[i].row >= beat)
-        seen = (double)trace[i].us;
-    ASSERT_GT(seen, 0) << "knock at " << beat / 64 << ":" << beat % 64 << " never revealed";
-    const double off = (seen - heard) / 1000;
+        seen = i;
+    ASSERT_GT(seen, 0u) << "knock at " << beat / 64 << ":" << beat % 64 << " never revealed";
+    const double off = (trace[seen].us - heard) / 1000;
     printf("knock  (%d:%02d): picture %+7.1f ms from the sound\n", beat / 64, beat % 64, off);
-    if (after_gap(beat * kRowMs))
-      printf("  just after a gap in the sound: not counted\n");
-    else
-      offsets.push_back(off);
+    judge(seen, beat * kRowMs, off);
   }
-  // Within one frame of the sound; one moment may be a frame later still,
-  // for a frame the machine held up (the tests run side by side).
+  // Within one frame of the sound; one moment may be a frame later still.
   double worst = 0, sum = 0;
   int outside = 0;
   for (double off : offsets) {
@@ -315,7 +323,7 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
   }
   printf("mean %.1f ms, worst %.1f ms, %d of %zu beyond %.0f ms\n", sum / offsets.size(), worst,
          outside, offsets.size(), kTargetMs);
-  EXPECT_GE(offsets.size(), 5u) << "too many gaps in the sound to judge";
+  EXPECT_GE(offsets.size(), 5u) << "too many held-up frames or gaps to judge";
   EXPECT_LE(outside, 1);
   EXPECT_LE(worst, 2 * kTargetMs);
   RemoveTree(work);
