@@ -250,6 +250,9 @@ Demo::Demo(const Env &env) {
     std::string entry = *e;
     if (!IsClearedVariable(entry.substr(0, entry.find('=')))) vars.push_back(entry);
   }
+  // Two drawing threads in Mesa's llvmpipe rather than one for every core:
+  // a demo that starts and ends quickly on a machine busy with other tests.
+  vars.push_back("LP_NUM_THREADS=2");
   for (const auto &kv : env) vars.push_back(kv.first + "=" + kv.second);
   std::vector<char *> envp;
   for (std::string &v : vars) envp.push_back(&v[0]);
