@@ -8,7 +8,7 @@
 // the recording holds the song, the knocks are heard at the rows where the
 // capture reveals them, and the picture's switch to each scene and each
 // knock's reveal come within one frame (17 ms) of when they are heard.
-// The demo is then stopped with SIGTERM, with the sound server running.
+// The demo is then stopped with SIGTERM.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <signal.h>
@@ -164,12 +164,14 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
   ASSERT_TRUE(reached) << "the show did not reach beat1:\n" << demo.Stderr();
   const uint64_t signalled = NowUs();
   kill(demo.pid(), SIGTERM);
-  const bool ended = demo.Wait(500);
+  // The 0.5 s bound is the signal tests' (signals_test.cpp); here the
+  // signal only has to end the show.
+  const bool ended = demo.Wait(5000);
   const double stop_ms = (NowUs() - signalled) / 1000.0;
   usleep(300000);
   recorder.Stop();
   ASSERT_TRUE(recorder.ok()) << recorder.error();
-  EXPECT_TRUE(ended) << "still running 0.5 s after SIGTERM";
+  EXPECT_TRUE(ended) << "still running 5 s after SIGTERM";
   if (ended) {
     EXPECT_TRUE(WIFSIGNALED(demo.status()) && WTERMSIG(demo.status()) == SIGTERM)
         << "wait status " << demo.status();
@@ -274,13 +276,16 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
   };
   std::vector<double> offsets;  // picture less sound, ms
   // Judges the frame trace[i], which shows what was heard at song time ms:
-  // unless the loop was held up in that frame (longer than a frame since
-  // the one before: a scene loading its file, or this busy machine) or the
-  // sound just before (a gap), it counts.
+  // unless the loop was held up in that frame or the one before, which read
+  // the position (longer than a frame since the frame before it: a scene
+  // loading its file, or this busy machine), or the sound just before had a
+  // gap, it counts.
   auto judge = [&](size_t i, double ms, double off) {
-    const double held_ms = i > 0 ? (trace[i].us - trace[i - 1].us) / 1000.0 : 0;
+    double held_ms = 0;
+    for (size_t k = i >= 2 ? i - 1 : 1; k <= i && k < trace.size(); k++)
+      held_ms = fmax(held_ms, (trace[k].us - trace[k - 1].us) / 1000.0);
     if (held_ms > kTargetMs)
-      printf("  the frame took %.1f ms: not counted\n", held_ms);
+      printf("  a frame took %.1f ms: not counted\n", held_ms);
     else if (after_gap(ms))
       printf("  just after a gap in the sound: not counted\n");
     else
