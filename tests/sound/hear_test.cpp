@@ -247,11 +247,15 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
   else
     EXPECT_EQ(heard_windows, windows);
 
-  // The monotonic time at which song time `ms` was heard.
+  // The monotonic time at which song time `ms` was heard. The song must be
+  // found there, unless the demo said its output fell behind (the moment
+  // is then not counted, below).
   auto heard_us = [&](double ms) {
     double score = 0;
     const long lag = local_lag(ms / 1000, &score);
-    EXPECT_GT(score, 0.9) << "the song is not found around " << ms / 1000 << " s";
+    if (!said_behind) {
+      EXPECT_GT(score, 0.9) << "the song is not found around " << ms / 1000 << " s";
+    }
     return recorder.first_sample_us() + (lag + ms * kRate / 1000.0) * 1e6 / kRate;
   };
 

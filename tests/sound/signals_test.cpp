@@ -3,7 +3,9 @@
 // (every output tried, SDL's among them, then the silent clock), our
 // PulseAudio driver with a private server running, and libmikmod's SDL
 // driver on that server. Each in the headless layer and in x11 on a private
-// Xvfb. The signals keep their default action (nothing in these layers
+// Xvfb. "Ended" is gone, or being torn down by the kernel, which on a
+// machine busy with other tests may take it a while longer. The signals
+// keep their default action (nothing in these layers
 // handles them), so the program ends by the signal itself, as the README
 // says; /proc shows them neither caught nor ignored once the music plays.
 #include <gtest/gtest.h>
@@ -95,13 +97,13 @@ TEST_P(Signals, EndTheShowPromptly) {
     }
     const uint64_t sent = NowUs();
     kill(demo.pid(), sig);
-    const bool ended = demo.Wait(500);
+    const bool ended = demo.WaitEnding(500);
+    const double ending_ms = (NowUs() - sent) / 1000.0;
     EXPECT_TRUE(ended) << "still running 0.5 s after the signal";
-    if (!ended && demo.Wait(10000))
-      printf("%s: ended only %.1f ms after %s\n", c.name, (NowUs() - sent) / 1000.0,
-             strsignal(sig));
     if (ended) {
-      printf("%s: ended %.1f ms after %s\n", c.name, (NowUs() - sent) / 1000.0, strsignal(sig));
+      ASSERT_TRUE(demo.Wait(10000)) << "not gone 10 s after the signal";
+      printf("%s: ended %.1f ms after %s (gone after %.1f ms)\n", c.name, ending_ms,
+             strsignal(sig), (NowUs() - sent) / 1000.0);
       EXPECT_TRUE(WIFSIGNALED(demo.status()) && WTERMSIG(demo.status()) == sig)
           << "wait status " << demo.status() << "\n" << demo.Stderr();
     }

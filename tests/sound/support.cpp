@@ -297,6 +297,29 @@ bool Demo::Wait(int timeout_ms) {
   }
 }
 
+bool Demo::WaitEnding(int timeout_ms) {
+  const uint64_t deadline = NowUs() + (uint64_t)timeout_ms * 1000;
+  for (;;) {
+    if (Wait(0)) return true;
+    // /proc/PID/stat: "pid (comm) state ppid ... flags" with flags the 9th field.
+    std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close != std::string::npos) {
+      std::istringstream in(stat.substr(close + 2));
+      std::string field;
+      unsigned long flags = 0;
+      for (int i = 3; i <= 9 && in >> field; i++)
+        if (i == 9) flags = std::stoul(field);
+      const unsigned long kExiting = 0x4;  // PF_EXITING
+      if ((flags & kExiting) || field == "Z") return true;
+      if (stat.compare(close + 2, 1, "Z") == 0) return true;
+    }
+    if (NowUs() >= deadline) return false;
+    usleep(1000);
+  }
+}
+
 std::string Demo::Stderr() const {
   std::ifstream f(err_path_);
   std::stringstream s;

@@ -80,6 +80,10 @@ class Demo {
   pid_t pid() const { return pid_; }
   // Waits up to timeout_ms for the child to end; true when it did.
   bool Wait(int timeout_ms);
+  // Waits up to timeout_ms for the child to be ended: gone, or being torn
+  // down by the kernel (its PF_EXITING flag, which a busy machine may keep
+  // it in for a while after it stopped running); true when it was.
+  bool WaitEnding(int timeout_ms);
   bool exited() const { return done_; }
   int status() const { return status_; }  // raw wait status
   std::string Stderr() const;
