@@ -12,7 +12,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  liblodepng-dev libmikmod-dev
+  liblodepng-dev libmikmod-dev libpulse-dev libasound2-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev libdrm-dev libgbm-dev
 )
@@ -37,6 +37,7 @@ if [[ "${1:-}" == "--test" ]]; then
     xvfb x11-apps xauth
     xmp openmpt123 sox ffmpeg imagemagick
     clang libclang-rt-14-dev dpkg-dev
+    pulseaudio pulseaudio-utils pipewire-bin pipewire-pulse wireplumber dbus-daemon
   )
 fi
 

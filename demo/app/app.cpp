@@ -3,7 +3,11 @@
 #include "demo.h"
 #include "demotileset.h"
 #include "playxm.h"
+#ifndef __EMSCRIPTEN__
+#include "sound_output.h"
+#endif
 #include "show_end.h"
+#include "show_trace.h"
 #include "trace.h"
 #include "song_length.h"
 
@@ -33,6 +37,10 @@ static void describe_frame(capture_frame_t *frame) {
 int kvo_application_init(void) {
   show_end_settings();
   capture_setup(describe_frame);
+#ifndef __EMSCRIPTEN__
+  sound_output_setup();
+#endif
+  show_trace_setup();
   kvo_fixed_width = 640;
   kvo_fixed_height = 360;
   kvo_alphamode = 1;

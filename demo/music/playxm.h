@@ -20,9 +20,11 @@ extern MODULE *module;
 // At its first call: reads "aac.xm" from the working directory and tries it
 // out (one line on standard error, and the silent song in its place, when
 // it can't be played), sets up libmikmod, loads the module and starts it.
-// Returns -1 if the sound driver can't be set up (after writing "Failed to
-// load mikmod drivers.\n" to standard error; the song then runs on silently
-// at the pace of the monotonic clock). Later calls return 0 at once and do
+// It plays on the sound output (sound_output.h), which says which one plays.
+// Returns -1 if no output can be set up (after writing "Failed to load
+// mikmod drivers.\n" and a line of ours that the show goes on silently to
+// standard error) or with KVO_AUDIO=none: the song then runs on silently at
+// the pace of the monotonic clock. Later calls return 0 at once and do
 // nothing.
 int playxm(void);
 

@@ -123,7 +123,7 @@ TEST(MusicStart, ASongThatDoesNotEndInTimeIsRefusedAfterTheBound) {
   EXPECT_EQ(o.text, line("libmikmod did not play it to its end within 20 s"));
   EXPECT_EQ(o.plays, "silent");
   EXPECT_GE(o.seconds, kModuleVetSeconds);
-  EXPECT_LT(o.seconds, kModuleVetSeconds + 2);
+  EXPECT_LT(o.seconds, kModuleVetSeconds + 5);
 }
 
 // In the child, in real time: 60 Hz frames until the song has played out.

@@ -1,38 +1,24 @@
-// Where MikMod_Init("") settles on libmikmod's "nosound" driver (a machine
-// where no real driver even claims to be present), playxm treats it as a
-// failed set-up: the message, then the song on the clock driver at its
-// proper pace. Here the landing on nosound is arranged by naming it as the
-// device before playxm (its ordinal found in a child process, since the
-// driver list can be registered only once per process).
+// KVO_AUDIO=none: no output is tried and libmikmod's line is not written;
+// the music says in one line that the song plays silently, and the song
+// runs on the clock driver at its proper pace.
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <stdlib.h>
 
 #include "music_drivers.h"
 #include "playxm.h"
+#include "sound_output.h"
 #include "support.h"
 #include "support/process.h"
 
 namespace {
 
-// The driver list can be registered only once per process: look in a fork.
-int nosound_ordinal() {
-  const kvo_test::RunResult r = kvo_test::RunForked([] {
-    MikMod_RegisterAllDrivers();
-    char alias[] = "nosound";
-    return printf("%d", MikMod_DriverFromAlias(alias)) > 0 ? 0 : 1;
-  });
-  return r.status == 0 ? atoi(r.out.c_str()) : 0;
-}
-
-TEST(PlayxmNosound, LandingOnNosoundCountsAsNoSoundDevice) {
+TEST(PlayxmNoSound, KvoAudioNonePlaysSilentlyInTime) {
   ASSERT_FALSE(enter_scratch_dir(true).empty());
-  const int ordinal = nosound_ordinal();
-  ASSERT_GT(ordinal, 0);
-  md_device = (UWORD)ordinal;
+  setenv("KVO_AUDIO", "none", 1);
+  sound_output_setup();
 
   const PlayxmCall first = call_playxm();
-  EXPECT_EQ(first.err, kDriverMessage);
+  EXPECT_EQ(first.err, sound_line_prefix() + "none (KVO_AUDIO=none); the song plays silently, in time\n");
   EXPECT_EQ(first.rc, -1);
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(md_driver, &music_clock_driver);

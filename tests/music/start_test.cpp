@@ -1,8 +1,10 @@
 // playxm on this machine with the song present: the first call sets up
-// libmikmod (printing only the specified message when there is no sound
-// device), a second call does nothing, and the song position advances at
+// libmikmod (printing libmikmod's line and ours when there is no sound
+// device, one line naming the output when there is), a second call does nothing, and the song position advances at
 // the song's pace against the monotonic clock.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include "music_drivers.h"
@@ -27,16 +29,18 @@ TEST(PlayxmStart, FirstCallStartsTheSongAndWritesOnlyTheDriverMessage) {
   ASSERT_NE(module, nullptr) << "aac.xm did not load";
   EXPECT_TRUE(Player_Active());
   if (!machine_has_sound_device()) {
-    EXPECT_EQ(text, kDriverMessage);
+    EXPECT_EQ(text, driver_message());
     EXPECT_EQ(first_result, -1);
   }
-  if (text == kDriverMessage) {
+  if (text == driver_message()) {
     EXPECT_EQ(first_result, -1);
     EXPECT_EQ(md_driver, &music_clock_driver) << "playing on " << md_driver->Name;
     silent_clock_driver = true;
   } else {
-    // A real sound device: nothing printed, and not libmikmod's nosound.
-    EXPECT_EQ(text, "");
+    // A real sound device: one line naming the output, and not libmikmod's
+    // nosound.
+    EXPECT_EQ(text.rfind(sound_line_prefix(), 0), 0u) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     EXPECT_EQ(first_result, 0);
     EXPECT_NE(md_driver, &drv_nos);
   }

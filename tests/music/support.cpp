@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "kvolib_message.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,6 +22,13 @@ void silentclock(void) {
     xmtrack++;
   }
 }
+
+std::string driver_message() {
+  return std::string("Failed to load mikmod drivers.\n") + kvo_program_name() +
+         ": sound: no sound output could be opened; the show goes on silently, in time\n";
+}
+
+std::string sound_line_prefix() { return std::string(kvo_program_name()) + ": sound: "; }
 
 std::string song_path() { return std::string(KVO_RUN_DIR) + "/aac.xm"; }
 

@@ -20,7 +20,11 @@ extern int sound;  // the build setting of app.cpp: 1, the music
 extern int silentclock_calls;
 void silentclock(void);
 
-const char kDriverMessage[] = "Failed to load mikmod drivers.\n";
+// What playxm writes when no sound output opens: libmikmod's own line, then
+// the music's, that the show goes on without sound.
+std::string driver_message();
+// The music's line naming the output that plays starts with this.
+std::string sound_line_prefix();
 
 // A fresh empty directory under the system's temporary folder; made the
 // working directory. With the song, aac.xm is copied in from the run folder.

@@ -56,6 +56,9 @@ int xmplaying = 0;
 int xmfinished(void) { return 0; }
 int songplayedout(void) { return 0; }
 void songrestart(void) { Record("songrestart", ""); }
+// The sound output's settings are the music's business.
+void sound_output_setup(void) {}
+void show_trace_setup(void) {}
 
 // Not capturing: the show runs on the real clock.
 void capture_setup(capture_describe_fn) {}
