@@ -65,16 +65,16 @@ bool open_stream(void) {
       pa_threaded_mainloop_wait(loop);
     pa_operation_unref(op);
   }
-  pa_sample_spec spec;
-  spec.format = PA_SAMPLE_S16NE;
-  spec.rate = kSoundRate;
-  spec.channels = 2;
-  stream = pa_stream_new(context, "music", &spec, nullptr);
+  pa_sample_spec sample_format;
+  sample_format.format = PA_SAMPLE_S16NE;
+  sample_format.rate = kSoundRate;
+  sample_format.channels = 2;
+  stream = pa_stream_new(context, "music", &sample_format, nullptr);
   if (!stream) return false;
   pa_stream_set_state_callback(stream, on_stream_state, nullptr);
   pa_buffer_attr attr;
   attr.maxlength = (uint32_t)-1;
-  attr.tlength = (uint32_t)pa_usec_to_bytes(kSoundBufferMs * 1000ull, &spec);
+  attr.tlength = (uint32_t)pa_usec_to_bytes(kSoundBufferMs * 1000ull, &sample_format);
   // The server's own start threshold: after running dry the stream waits
   // for a buffer's worth again rather than skipping what comes late.
   attr.prebuf = (uint32_t)-1;

@@ -78,10 +78,10 @@ pid_t PulseServer::Start(const std::vector<std::string> &argv, const char *log) 
 bool PulseServer::WaitForServer(int timeout_s) {
   const uint64_t deadline = NowUs() + (uint64_t)timeout_s * 1000000;
   for (;;) {
-    pa_sample_spec spec = {PA_SAMPLE_S16LE, 44100, 2};
+    pa_sample_spec sample_format = {PA_SAMPLE_S16LE, 44100, 2};
     int err = 0;
     pa_simple *probe = pa_simple_new(server_.c_str(), "kvo-test", PA_STREAM_RECORD, "null.monitor",
-                                     "probe", &spec, nullptr, nullptr, &err);
+                                     "probe", &sample_format, nullptr, nullptr, &err);
     if (probe) {
       pa_simple_free(probe);
       return true;
@@ -179,7 +179,7 @@ Env PulseServer::ClientEnv() const {
 // ---- the recorder ----
 
 Recorder::Recorder(const std::string &server) {
-  pa_sample_spec spec = {PA_SAMPLE_S16LE, 44100, 2};
+  pa_sample_spec sample_format = {PA_SAMPLE_S16LE, 44100, 2};
   pa_buffer_attr attr;
   attr.maxlength = (uint32_t)-1;
   attr.tlength = (uint32_t)-1;
@@ -188,7 +188,7 @@ Recorder::Recorder(const std::string &server) {
   attr.fragsize = 441 * 4;  // 10 ms
   int err = 0;
   stream_ = pa_simple_new(server.c_str(), "kvo-test", PA_STREAM_RECORD, "null.monitor", "monitor",
-                          &spec, nullptr, &attr, &err);
+                          &sample_format, nullptr, &attr, &err);
   if (!stream_) {
     error_ = std::string("cannot record null.monitor: ") + pa_strerror(err);
     return;
