@@ -42,7 +42,7 @@ as_root() {
 # The project's libraries (scripts/install-deps.sh) and those of the tests,
 # for the target architecture.
 target_packages=(
-  liblodepng-dev libmikmod-dev
+  liblodepng-dev libmikmod-dev libpulse-dev libasound2-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev libdrm-dev libgbm-dev
   libgtest-dev libbenchmark-dev
@@ -112,7 +112,9 @@ fi
 # 80 to 100 s under qemu-arm, most of it llvmpipe compiling its shaders,
 # against a 120 s limit), the half second a stop may take, unpaced runs that
 # must finish in a few seconds, and the render script's two-minute limit for
-# all fourteen scene pictures. ./test runs them all natively.
+# all fourteen scene pictures, and the sound tests that play the show into
+# a sound server in real time (the sync to a frame, a stop's half second).
+# ./test runs them all natively.
 # The installed-copy test builds a program of its own with the host's
 # compiler against the installed libraries, which are ARM ones here.
 exclude=${CROSS_EXCLUDE-'^(X11Test\.StartUpToTheFirstFrame|render_bench_smoke|Signals/StopTest\..*|Runs/UnpacedTest\..*|boxart_render_scenes_draws_every_file|bounce\.builds_against_installed_kvolib)$'}
