@@ -117,7 +117,7 @@ fi
 # ./test runs them all natively.
 # The installed-copy test builds a program of its own with the host's
 # compiler against the installed libraries, which are ARM ones here.
-exclude=${CROSS_EXCLUDE-'^(X11Test\.StartUpToTheFirstFrame|render_bench_smoke|Signals/StopTest\..*|Runs/UnpacedTest\..*|boxart_render_scenes_draws_every_file|bounce\.builds_against_installed_kvolib)$'}
+exclude=${CROSS_EXCLUDE-'^(X11Test\.StartUpToTheFirstFrame|render_bench_smoke|Signals/StopTest\..*|Runs/UnpacedTest\..*|boxart_render_scenes_draws_every_file|bounce\.builds_against_installed_kvolib|sound\.Outputs/.*)$'}
 filter=()
 [[ -n "${CROSS_TESTS:-}" ]] && filter+=(-R "$CROSS_TESTS")
 [[ -n "$exclude" ]] && filter+=(-E "$exclude")
