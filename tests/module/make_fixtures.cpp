@@ -92,12 +92,18 @@ Bytes no_orders() {
   return xm::write(m);
 }
 
-// A song far too long to be tried out within the bound: 256 positions of
-// 256 rows at speed 31 and 32 BPM (about 44 hours).
+// A song far too long to be tried out within the bound on any machine: 256
+// positions of 256 rows at speed 31 and 32 BPM, each row held 15 times more
+// by a pattern delay (EEF), about 700 hours. Without the delays (44 hours)
+// a fast machine mixed it out just inside the bound.
 Bytes endless() {
   xm::Module m = small_song(1, 256);
   m.speed = 31;
   m.bpm = 32;
+  for (int row = 0; row < 256; row++) {
+    m.patterns[0].at(row, 1).fx = 0x0E;
+    m.patterns[0].at(row, 1).param = 0xEF;
+  }
   m.orders.assign(256, 0);
   return xm::write(m);
 }
