@@ -98,10 +98,34 @@ extern int kvo_ticsize;
 extern int kvo_tics;
 extern uint64_t ts_next;
 int kvo_platform_ticready(int restart);
+// Nonzero holds the tic clock: no tic is due while it is held, and on its
+// release the time held is not owed (the next tic is due as far after the
+// release as it was after the hold). Zero releases it. kvo_tics keeps its
+// count across a hold.
+void kvo_platform_hold_tics(int hold);
+int kvo_platform_tics_held(void);
 // Milliseconds of the clock the tics are counted on: CLOCK_MONOTONIC unless a
 // source is installed (virtual time for capture, a controlled clock in tests).
 uint64_t kvo_platform_now_ms(void);
 void kvo_platform_set_clock(uint64_t (*now_ms)(void));
+
+// ---- keys (keys.cpp) ----
+// Keys pressed in the window, for whoever wants them: the layers that read
+// a keyboard (x11) report each press, the application takes them in order.
+// A key is its character in lower case ('r', ' ', '1'), or one of these
+// codes; a key that is neither is not reported. Escape is not a key here:
+// it ends the program (kvo_platform_quit_requested).
+#define KVO_KEY_NONE 0
+#define KVO_KEY_LEFT 0x101
+#define KVO_KEY_RIGHT 0x102
+#define KVO_KEY_UP 0x103
+#define KVO_KEY_DOWN 0x104
+// The oldest key pressed and not yet taken, or KVO_KEY_NONE. Reads the
+// window's pending input first.
+int kvo_platform_next_key(void);
+// A layer's report of one press (tests call it too). The queue holds the
+// 32 oldest presses not yet taken; later ones are dropped.
+void kvo_platform_key_pressed(int key);
 
 // ---- mouse (mouse.cpp) ----
 extern int dtmp_mousex, dtmp_mousey, dtmp_mousedown;

@@ -93,6 +93,34 @@ TEST_F(TicClockTest, TheTicSizeIsReadAtEveryTic) {
   EXPECT_EQ(kvo_platform_ticready(0), 1);
 }
 
+// A hold (a paused show) runs no tic and owes none on its release: the
+// tics go on at the phase they had, shifted by the time held.
+TEST_F(TicClockTest, AHeldClockRunsNoTicAndOwesNoneWhenReleased) {
+  kvo_platform_ticready(1);  // restart at 1000
+  g_now = 1001;
+  ASSERT_EQ(kvo_platform_ticready(0), 1);  // tic 1; the next is due after 1025
+  g_now = 1010;
+  kvo_platform_hold_tics(1);
+  EXPECT_EQ(kvo_platform_tics_held(), 1);
+  for (g_now = 1010; g_now < 5000; g_now += 7) ASSERT_EQ(kvo_platform_ticready(0), 0);
+  g_now = 5010;
+  kvo_platform_hold_tics(1);  // a second hold changes nothing
+  g_now = 6010;
+  kvo_platform_hold_tics(0);  // 5000 ms held: the next tic is due after 6025
+  EXPECT_EQ(kvo_platform_tics_held(), 0);
+  EXPECT_EQ(kvo_tics, 1);
+  g_now = 6025;
+  EXPECT_EQ(kvo_platform_ticready(0), 0);
+  g_now = 6026;
+  EXPECT_EQ(kvo_platform_ticready(0), 1);
+  EXPECT_EQ(kvo_tics, 2);
+  g_now = 6026;
+  EXPECT_EQ(kvo_platform_ticready(0), 0);  // no backlog of the time held
+  kvo_platform_hold_tics(0);  // releasing a clock not held changes nothing
+  g_now = 6051;
+  EXPECT_EQ(kvo_platform_ticready(0), 1);
+}
+
 TEST(TicClockSourceTest, TheClockIsMonotonicNotTheWallClock) {
   kvo_platform_set_clock(nullptr);
   struct timespec mono, wall;

@@ -23,7 +23,21 @@ void kvo_platform_set_clock(uint64_t (*now_ms)(void)) {
   clock_source = now_ms ? now_ms : monotonic_ms;
 }
 
+static bool held;
+static uint64_t held_since;
+
+void kvo_platform_hold_tics(int hold) {
+  if ((hold != 0) == held) return;
+  const uint64_t now = clock_source();
+  held = hold != 0;
+  if (held) held_since = now;
+  else if (ts_next != 0) ts_next += now - held_since;  // the time held is not owed
+}
+
+int kvo_platform_tics_held(void) { return held ? 1 : 0; }
+
 int kvo_platform_ticready(int restart) {
+  if (held) return 0;
   const uint64_t now = clock_source();
   if (restart || ts_next == 0) {
     ts_next = now;

@@ -9,8 +9,11 @@
 //   - The X screen's size stands for the display's; the window is not
 //     resized or moved after it is mapped, and asks the window manager for
 //     exactly its place and size (a tiling manager may not listen).
-//   - Escape and closing the window are the only input it reads; the mouse
-//     is the platform's mouse device, not X's pointer.
+//   - Escape and closing the window end the program; the arrow keys, and
+//     the keys that type one character (letters as lower case, digits,
+//     space), are reported as keys (kvo_platform_next_key) for the
+//     application; no other input is read. The mouse is the platform's mouse
+//     device, not X's pointer.
 //   - Swap interval 1 is asked for, but whether the swap then waits for the
 //     display cannot be told (Xvfb: 180 frames/s with it); the runtime
 //     paces the frames to KVO_HZ as on the headless layer.
@@ -30,6 +33,7 @@
 #include <EGL/eglext.h>
 
 #include "kvolib_message.h"
+#include "kvolib_platform.h"
 
 static Display *xdisplay;
 static Window xwindow;
@@ -94,11 +98,32 @@ static void x11_present(EGLDisplay dpy, EGLSurface surf) {
   eglSwapBuffers(dpy, surf);
 }
 
+// A key press as a platform key: arrows by their codes, a key that types
+// one printable character as that character, in lower case.
+static int x11_key(KeySym sym) {
+  switch (sym) {
+    case XK_Left: return KVO_KEY_LEFT;
+    case XK_Right: return KVO_KEY_RIGHT;
+    case XK_Up: return KVO_KEY_UP;
+    case XK_Down: return KVO_KEY_DOWN;
+    default: break;
+  }
+  if (sym >= XK_space && sym <= XK_asciitilde) {
+    const int c = (int)sym;
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+  }
+  return KVO_KEY_NONE;
+}
+
 static int x11_quit_requested(void) {
   while (!quit && XPending(xdisplay)) {
     XEvent e;
     XNextEvent(xdisplay, &e);
-    if (e.type == KeyPress && XLookupKeysym(&e.xkey, 0) == XK_Escape) quit = 1;
+    if (e.type == KeyPress) {
+      const KeySym sym = XLookupKeysym(&e.xkey, 0);
+      if (sym == XK_Escape) quit = 1;
+      else kvo_platform_key_pressed(x11_key(sym));
+    }
     if (e.type == ClientMessage && (Atom)e.xclient.data.l[0] == wm_delete_window) quit = 1;
     if (e.type == DestroyNotify) quit = 1;
   }

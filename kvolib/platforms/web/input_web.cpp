@@ -1,6 +1,6 @@
 // The page's input to the show: the mouse from the canvas's pointer events,
-// Escape to end, and the page's visibility, which pauses the tic clock (and
-// tells the pause listeners) while the tab is hidden.
+// Escape to end, the keys pressed, and the page's visibility, which pauses
+// the tic clock (and tells the pause listeners) while the tab is hidden.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <string.h>
@@ -51,8 +51,17 @@ int get_mouse(int *outx, int *outy) {
 
 int kvo_platform_quit_requested(void) { return quit; }
 
+// Escape ends the show; the arrows and the keys that type one printable
+// character are reported as keys (kvo_platform_next_key), as on x11.
 static EM_BOOL on_key(int, const EmscriptenKeyboardEvent *event, void *) {
-  if (strcmp(event->key, "Escape") == 0) quit = 1;
+  const char *k = event->key;
+  if (strcmp(k, "Escape") == 0) quit = 1;
+  else if (strcmp(k, "ArrowLeft") == 0) kvo_platform_key_pressed(KVO_KEY_LEFT);
+  else if (strcmp(k, "ArrowRight") == 0) kvo_platform_key_pressed(KVO_KEY_RIGHT);
+  else if (strcmp(k, "ArrowUp") == 0) kvo_platform_key_pressed(KVO_KEY_UP);
+  else if (strcmp(k, "ArrowDown") == 0) kvo_platform_key_pressed(KVO_KEY_DOWN);
+  else if (k[0] >= ' ' && k[0] < 0x7f && k[1] == 0)
+    kvo_platform_key_pressed(k[0] >= 'A' && k[0] <= 'Z' ? k[0] - 'A' + 'a' : k[0]);
   return EM_FALSE;
 }
 
