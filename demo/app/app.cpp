@@ -10,6 +10,8 @@
 #include "show_trace.h"
 #include "trace.h"
 #include "song_length.h"
+#include "start.h"
+#include "preview.h"
 
 const char *kvo_application_title = "kvodemo - sixteen scenes to a tracker song";
 
@@ -28,14 +30,15 @@ static void describe_frame(capture_frame_t *frame) {
   if (show_loops()) {
     // No end of its own: the length is KVO_FRAMES's, if any.
   } else if (sound) {
-    frame->length_ms = songlength_ms();
+    frame->length_ms = songlength_from_ms(start_position());
   } else {
-    frame->length_frames = (uint64_t)schedule_end() * 129;
+    frame->length_frames = (uint64_t)(schedule_end() - start_position()) * 129;
   }
 }
 
 int kvo_application_init(void) {
   show_end_settings();
+  start_settings();
   capture_setup(describe_frame);
 #ifndef __EMSCRIPTEN__
   sound_output_setup();
@@ -49,11 +52,8 @@ int kvo_application_init(void) {
   // Every scene draws from the atlas: without it there is no show to give.
   if (*kvo_loadframeset_failure())
     kvo_die(1, "out.png: %s; the show cannot start without its atlas", kvo_loadframeset_failure());
-  if (sound == 0) {
-    // The first frame's step of the silent clock gives track 0, row 0.
-    xmtrack = -1;
-    xmrow = 128;
-  }
+  start_rewind();  // track 0 (KVO_START's), row 0 from the first frame on
+  start_enter();
   return frameset;
 }
 
@@ -72,10 +72,13 @@ int kvo_application_drawframe(void) {
       playxm();
       if (module) trace("music: aac.xm on libmikmod's \"%s\" driver", md_driver ? md_driver->Name : "?");
       else trace("music: none, the silent clock");
+      start_music();
     }
+    preview_keys();
     xmupdate();
   } else {
-    silentclock();
+    preview_keys();
+    if (!preview_paused()) silentclock();
   }
   show_end_check();
   capture_audio_after();

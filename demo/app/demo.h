@@ -57,9 +57,23 @@ void schedule_follow(int p);
 // The show starting over (KVO_LOOP): the next update enters the scene of
 // the song's position as at the first start.
 void schedule_restart(void);
+// The scene due at song position p: the one of the last row at or before
+// p, the one the show is in there; null before position 0.
+const char *schedule_due_at(int p);
+// Enters the scene due at p as the show would have it there (a start at
+// p, an author's jump or reload): the scenes before it are entered first
+// without their files, so that what one scene leaves to the next (the grey
+// that "fade" climbs from, the reveal's pace and origin that "cred2" goes
+// on with) is as in the show, and the scene itself is entered as at the
+// start of its row's position. The song position is left as it was, and
+// the schedule goes on from p.
+void schedule_enter_at(int p);
 
 // ---- scenes (scenes.cpp) ----
 extern int ev_first, ev_max, ev_beat1, ev_pace;
+// Nonzero: the creates set their grey and reveal settings but load no file
+// (schedule_enter_at's run through the scenes before the one it enters).
+extern int scenes_without_files;
 unsigned int beatnow(void);
 void evolve(void);
 void black_create(void);  void black_update(void);

@@ -9,6 +9,10 @@
 
 int ev_first = 0, ev_max = 0, ev_beat1 = 0, ev_pace = 2;
 
+static void load(const char *file) {
+  if (!scenes_without_files) boxart_loadfile(file);
+}
+
 // The scene's row of sceneshows; every scene of this file has one (a name
 // missing from the table would show nothing over black).
 static const sceneshow_t &show(const char *scene) {
@@ -21,7 +25,7 @@ static const sceneshow_t &show(const char *scene) {
 // A scene's usual entry: its grey, then its file.
 static void enter(const char *scene) {
   bg = show(scene).bg;
-  boxart_loadfile(show(scene).file);
+  load(show(scene).file);
 }
 
 // The song's row counted from its start, 64 rows to each order position.
@@ -43,7 +47,7 @@ void evolve(void) {
 static void reveal(const char *scene, int first_offset, int max_override, int pace) {
   bg = show(scene).bg;
   ev_first = (int)kvo_sprites + first_offset;
-  boxart_loadfile(show(scene).file);
+  load(show(scene).file);
   ev_max = max_override ? max_override : (int)kvo_sprites;
   ev_beat1 = (int)beatnow();
   ev_pace = pace;
@@ -54,7 +58,7 @@ void black_create(void) { bg = show("black").bg; }
 void black_update(void) {}
 
 // "fade" starts from the grey the scene before left, and climbs.
-void fade_create(void) { boxart_loadfile(show("fade").file); }
+void fade_create(void) { load(show("fade").file); }
 void fade_update(void) {
   if (bg < show("fade").bg) bg += 5;
   spinboxes();

@@ -10,6 +10,7 @@
 int currentscene = -1;
 int lasttrack = -2;
 int quit = 0;
+int scenes_without_files = 0;
 
 struct schedule_row {
   int position;
@@ -26,6 +27,34 @@ const char *schedule_scene_at(int p) {
   for (const schedule_row &row : schedule)
     if (row.position == p) return row.scene;
   return nullptr;
+}
+
+const char *schedule_due_at(int p) {
+  const char *due = nullptr;
+  for (const schedule_row &row : schedule)
+    if (row.position <= p) due = row.scene;
+  return due;
+}
+
+void schedule_enter_at(int p) {
+  int due = -1;
+  const int n = (int)(sizeof schedule / sizeof schedule[0]);
+  for (int i = 0; i < n; i++)
+    if (schedule[i].position <= p) due = i;
+  if (due < 0) return;
+  const int track = xmtrack, row = xmrow;
+  for (int i = 0; i <= due; i++) {
+    // Each scene as the show enters it: at the first row of its position.
+    xmtrack = schedule[i].position;
+    xmrow = 0;
+    scenes_without_files = i < due;
+    switchscene(schedule[i].scene);
+  }
+  scenes_without_files = 0;
+  xmtrack = track;
+  xmrow = row;
+  lasttrack = p;
+  trace("scene %s at position %d", schedule[due].scene, p);
 }
 
 int schedule_end(void) {

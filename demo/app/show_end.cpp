@@ -7,6 +7,7 @@
 #include "demo.h"
 #include "kvolib.h"
 #include "song_end.h"
+#include "start.h"
 #include "trace.h"
 
 static bool loop;
@@ -37,11 +38,10 @@ void show_end_check(void) {
   restarts++;
   trace("the show starts over (loop %d)", restarts + 1);
   if (sound) songrestart();
-  else {
-    xmtrack = -1;  // the silent clock's first step gives track 0, row 0
-    xmrow = 128;
-  }
+  start_rewind();  // KVO_START: the loop starts over there
+  if (sound) start_music();
   schedule_restart();
+  start_enter();
 }
 
 int show_ended(void) { return ended ? 1 : 0; }

@@ -18,5 +18,8 @@ extern int xmtrack, xmrow;
 // track, so one silent track lasts 129 frames. The sound-off build runs it
 // once per frame; the player runs it when there is no module to play.
 void silentclock(void);
+// Puts the sound-off build's clock at track p, row 0, where the next step
+// leaves it (a start at p, an author's jump): the rows of p then run on.
+void silentclockseek(int p);
 
 #endif

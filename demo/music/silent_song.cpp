@@ -14,6 +14,8 @@ const uint64_t kRowsPerPosition = 64;
 
 timespec start;
 uint64_t captured_frames;  // in a capture: the frames asked for since the start
+uint64_t base_frames;      // the song's frames before the start (a seek, a pause)
+bool paused;
 
 // Frames since the start, from whole seconds and nanoseconds apart, so that
 // the count cannot overflow however long the show runs.
@@ -44,20 +46,55 @@ void silentsongposition(uint64_t frames, int *track, int *row) {
   *row = (int)(rows % kRowsPerPosition);
 }
 
-void silentsongstart(void) {
+namespace {
+
+// The song's frames played: before the start, and since.
+uint64_t frames_played(void) {
+  if (music_capture_requested()) {
+    captured_frames += music_capture_take_request();
+    return base_frames + captured_frames;
+  }
+  return base_frames + frames_since_start();
+}
+
+// The clock counts again from now, base frames into the song.
+void count_from(uint64_t base) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   captured_frames = 0;
+  base_frames = base;
+}
+
+}  // namespace
+
+void silentsongstart(void) {
+  count_from(0);
+  paused = false;
   xmtrack = 0;
   xmrow = 0;
 }
 
 void silentsongstep(void) {
-  uint64_t frames;
-  if (music_capture_requested()) {
-    captured_frames += music_capture_take_request();
-    frames = captured_frames;
-  } else {
-    frames = frames_since_start();
+  if (paused) {
+    if (music_capture_requested()) music_capture_take_request();  // no time passes
+    return;
   }
-  silentsongposition(frames, &xmtrack, &xmrow);
+  // Until a frame is played from a seek or a pause, the position stays as
+  // it was put (the row before it would be the last frame's).
+  const uint64_t frames = frames_played();
+  if (frames > base_frames || base_frames == 0) silentsongposition(frames, &xmtrack, &xmrow);
+}
+
+void silentsongseek(int p) {
+  if (p < 0) p = 0;
+  if (p > SILENTSONG_POSITIONS) p = SILENTSONG_POSITIONS;
+  count_from((uint64_t)p * kRowsPerPosition * SILENTSONG_FRAMES_PER_ROW);
+  xmtrack = p;
+  xmrow = 0;
+}
+
+void silentsongpause(int pause) {
+  if ((pause != 0) == paused) return;
+  if (pause) count_from(frames_played());
+  else count_from(base_frames);
+  paused = pause != 0;
 }

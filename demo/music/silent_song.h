@@ -18,6 +18,12 @@
 void silentsongstart(void);
 // Once per frame: xmtrack and xmrow from the time (or frames) since the start.
 void silentsongstep(void);
+// Jumps to order position p, row 0 (KVO_START, an author's key): the song
+// goes on from there as it would have come there.
+void silentsongseek(int p);
+// Nonzero holds the song where it is (an author's pause), zero lets it go
+// on from there: the time held is not owed.
+void silentsongpause(int paused);
 
 // The position after this many sample frames of the silent song: the row
 // that the last of them belongs to (track 0, row 0 before the first).

@@ -5,12 +5,19 @@
 #include "silent_song.h"
 #include "song_end.h"
 
-uint64_t songlength_ms(void) {
+uint64_t songlength_ms(void) { return songlength_from_ms(0); }
+
+uint64_t songlength_from_ms(int position) {
   if (!xmplaying) return 0;
-  if (!module) return (uint64_t)SILENTSONG_POSITIONS * 64 * SILENTSONG_FRAMES_PER_ROW * 1000 / MUSIC_RATE;
+  if (position < 0) position = 0;
+  if (!module) {
+    if (position >= SILENTSONG_POSITIONS) return 0;
+    return (uint64_t)(SILENTSONG_POSITIONS - position) * 64 * SILENTSONG_FRAMES_PER_ROW * 1000 /
+           MUSIC_RATE;
+  }
   if (module->inittempo == 0) return 0;
   uint64_t rows = 0;
-  for (int p = 0; p < module->numpos; p++) {
+  for (int p = position; p < module->numpos; p++) {
     const UWORD pattern = module->positions[p];
     if (pattern < module->numpat) rows += module->pattrows[pattern];
   }

@@ -9,5 +9,7 @@
 // initial speed and tempo (exact for a song that keeps them, as aac.xm
 // does); without a module, the silent song's; 0 before playxm has run.
 uint64_t songlength_ms(void);
+// The same from order position `position` to the end (KVO_START).
+uint64_t songlength_from_ms(int position);
 
 #endif

@@ -56,6 +56,16 @@ int xmplaying = 0;
 int xmfinished(void) { return 0; }
 int songplayedout(void) { return 0; }
 void songrestart(void) { Record("songrestart", ""); }
+// Moving about in the song: recorded, the position put as the player does.
+int music_positions(void) { return 24; }
+int music_seek(int p) {
+  Record("seek", std::to_string(p).c_str());
+  xmtrack = p;
+  xmrow = 0;
+  return 0;
+}
+void music_pause(int paused) { Record(paused ? "pause" : "resume", ""); }
+int music_paused(void) { return 0; }
 // The sound output's settings are the music's business.
 void sound_output_setup(void) {}
 void show_trace_setup(void) {}
