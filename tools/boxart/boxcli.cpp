@@ -29,11 +29,14 @@ const char usage[] =
     "       boxart build FILE.txt OUT.dat   write the box-art file of a text form\n"
     "       boxart render FILE.dat OUT.png [options]\n"
     "                                       draw a box-art file with the atlas\n"
+    "       boxart render --scene NAME OUT.png [options]\n"
+    "                                       draw a scene as the show does: its file\n"
+    "                                       over its grey, from the scene table\n"
     "       boxart frames                   list the atlas table's frames (TSV)\n"
     "       boxart scenes                   list the scenes, their files and greys (TSV)\n"
     "render options:\n"
     "  --atlas PATH   atlas picture (default out.png)\n"
-    "  --bg N         background grey 0..255 (default 0)\n"
+    "  --bg N         background grey 0..255 (default 0; with --scene the scene's)\n"
     "  --size WxH     picture size (default 640x360, the virtual screen)\n"
     "  --tics N       run N tics of box animation before drawing (default 0)\n"
     "  --count N      draw only the first N sprites of the file\n";
@@ -155,11 +158,12 @@ bool parse_uint(const char *s, long max, long *out) {
   return true;
 }
 
-int cmd_render(int argc, char **argv) {
-  const char *in = argv[0], *out = argv[1];
+// Draws the box-art file `in` (null: none, only the grey) into `out`; argv
+// holds the options.
+int cmd_render(const char *in, const char *out, long bg, int argc, char **argv) {
   const char *atlas = "out.png";
-  long bg = 0, tics = 0, count = -1, width = 640, height = 360;
-  for (int i = 2; i < argc; i++) {
+  long tics = 0, count = -1, width = 640, height = 360;
+  for (int i = 0; i < argc; i++) {
     const std::string opt = argv[i];
     if (i + 1 >= argc) {
       kvo_say("render: %s needs a value", opt.c_str());
@@ -193,7 +197,7 @@ int cmd_render(int argc, char **argv) {
   std::vector<unsigned char> data;
   uint64_t file_size = 0;
   std::string error;
-  if (!read_input(in, BOXART_MAX_FILESIZE, &data, &file_size, &error)) {
+  if (in && !read_input(in, BOXART_MAX_FILESIZE, &data, &file_size, &error)) {
     kvo_say("%s", error.c_str());
     return 1;
   }
@@ -215,7 +219,7 @@ int cmd_render(int argc, char **argv) {
   }
   kvo_sprites = 0;
   extrareset();
-  boxart_load(data.data(), (int)data.size());
+  if (!data.empty()) boxart_load(data.data(), (int)data.size());
   if (count >= 0 && (uint32_t)count < kvo_sprites) kvo_sprites = (uint32_t)count;
   // The renderer indexes the frame pool with every drawn sprite's frame.
   int unframed = 0;
@@ -256,8 +260,24 @@ int cmd_render(int argc, char **argv) {
     return 1;
   }
   // The renderer's own count: sprites without a frame are not among them.
-  printf("%s: %u sprites drawn into %s (%ux%u)\n", in, kvo_render_quads(), out, w, h);
+  printf("%s: %u sprites drawn into %s (%ux%u)\n", in ? in : "(no file)", kvo_render_quads(), out,
+         w, h);
   return 0;
+}
+
+// render --scene NAME OUT [options]: the scene's file and grey from the
+// demo's own scene table, so that the picture is the show's. A scene
+// without a file is its grey alone.
+int cmd_render_scene(const char *name, const char *out, int argc, char **argv) {
+  for (const sceneshow_t &s : sceneshows)
+    if (strcmp(s.name, name) == 0) {
+      printf("scene %s: %s over grey %u\n", s.name, s.file ? s.file : "no file", (unsigned)s.bg);
+      return cmd_render(s.file, out, s.bg, argc, argv);
+    }
+  std::string names;
+  for (const sceneshow_t &s : sceneshows) names += std::string(names.empty() ? "" : " ") + s.name;
+  kvo_say("render: no scene \"%s\" in the scene table (%s)", name, names.c_str());
+  return 2;
 }
 
 // The atlas table row by row: the frame's place in the atlas, its size, and
@@ -292,7 +312,9 @@ int boxart_main(int argc, char **argv) {
   if (argc == 2 && strcmp(argv[1], "scenes") == 0) return cmd_scenes();
   if (argc >= 3 && strcmp(argv[1], "dump") == 0 && argc == 3) return cmd_dump(argv[2]);
   if (argc == 4 && strcmp(argv[1], "build") == 0) return cmd_build(argv[2], argv[3]);
-  if (argc >= 4 && strcmp(argv[1], "render") == 0) return cmd_render(argc - 2, argv + 2);
+  if (argc >= 5 && strcmp(argv[1], "render") == 0 && strcmp(argv[2], "--scene") == 0)
+    return cmd_render_scene(argv[3], argv[4], argc - 5, argv + 5);
+  if (argc >= 4 && strcmp(argv[1], "render") == 0) return cmd_render(argv[2], argv[3], 0, argc - 4, argv + 4);
   fputs(usage, stderr);
   return 2;
 }
