@@ -255,6 +255,43 @@ TEST_F(X11Test, DemoRunsItsFramesAndEndsWith0) {
 
 // KVO_WINDOWSIZE=1000x360 on 1920x1080: the window at (460, 360); inside it
 // the grey 640 x 360 picture between black bars of 180 pixels.
+// The author's keys in a window: Right and Left move music and scene to the
+// next and previous order position, Space holds the song where it is (its
+// row does not move while paused, however long) and lets it go on, R
+// reloads the scene's file, Escape still ends the show.
+TEST_F(X11Test, DemoKeysMoveThroughTheSongPauseItAndReloadTheScene) {
+  if (!DemoBuilt()) GTEST_SKIP() << kDemoApp << " is not built";
+  const kvo_test::TempDir no_texts("kvo-no-texts");  // R reloads the file as it is
+  kvo_test::Process app({kDemoApp},
+                        Env({{"KVO_START", "5"}, {"KVO_AUDIO", "none"},
+                             {"KVO_WINDOWSIZE", "320x180"}, {"KVO_SCENE_TEXT", no_texts.path()}}),
+                        kRunDir);
+  const Window w = FindWindow("kvodemo - sixteen scenes to a tracker song", app, 60);
+  ASSERT_NE(w, 0u) << app.ErrSoFar();
+  const int kWait = 30000;  // generous: the machine may be loaded
+  SendKey(w, XK_Right);
+  ASSERT_TRUE(app.WaitForErr("kvodemo: preview: position 6, scene beat1\n", kWait)) << app.ErrSoFar();
+  SendKey(w, XK_space);
+  ASSERT_TRUE(app.WaitForErr("kvodemo: preview: paused at position 6 row ", kWait)) << app.ErrSoFar();
+  usleep(1500000);  // several rows of the song, were it playing
+  SendKey(w, XK_space);
+  ASSERT_TRUE(app.WaitForErr("kvodemo: preview: resumed at position 6 row ", kWait)) << app.ErrSoFar();
+  const std::string err = app.ErrSoFar();
+  const size_t paused = err.find("paused at position 6 row "), resumed = err.find("resumed at position 6 row ");
+  ASSERT_NE(paused, std::string::npos);
+  ASSERT_NE(resumed, std::string::npos);
+  EXPECT_EQ(atoi(err.c_str() + paused + 25), atoi(err.c_str() + resumed + 26))
+      << "the song moved while paused:\n" << err;
+  SendKey(w, XK_Left);
+  ASSERT_TRUE(app.WaitForErr("kvodemo: preview: position 5, scene knock\n", kWait)) << app.ErrSoFar();
+  SendKey(w, XK_r);
+  ASSERT_TRUE(app.WaitForErr("kvodemo: preview: knock data/knock2.dat reloaded\n", kWait))
+      << app.ErrSoFar();
+  SendKey(w, XK_Escape);
+  RunResult r = app.Wait(kWait);
+  EXPECT_EQ(r.status, 0) << Describe(r);
+}
+
 TEST_F(X11Test, ScreenshotShowsTheGreyPictureBetweenBlackBars) {
   PaintRoot(0x33, 0x66, 0xCC);
   kvo_test::Process app({kBlankApp}, Env({{"KVO_WINDOWSIZE", "1000x360"}, {"KVO_TEST_GREY", "128"}}));
