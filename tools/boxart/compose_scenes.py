@@ -342,7 +342,7 @@ def cloud(s, rnd, cx, cy, w, h, beat):
     """A storm cumulus of lit vapour puffs: small ones along a flat base,
     bigger ones heaped higher towards the middle, drawn base first so that
     the pale crowns lie over the darker belly. The crown billows: its puffs
-    swell once a bar, on beat `beat` of it, the nearer the middle the
+    swell every two beats, on beat `beat` of the two, the nearer the middle the
     sooner."""
     n = max(4, int(w / 30))
     for k in range(n):
@@ -511,7 +511,7 @@ def redspin():
 "hal1" (white): the red eye - a glowing red ball in a dark housing - in
 rings of red boxes and stars that spin both ways. The eye's glint flares on
 every other beat, and a swell runs round the ring of stars from its top on
-the beats between; the corner boxes breathe once a bar each, in turn.""")
+the beats between; the corner boxes breathe every two beats, one pair a beat.""")
     s.put("blacksmooth0.png", 320, 180, 1.45, rot=45, spin=1)
     s.put("ball0.png", 320, 180, 1.05)
     s.put("flare2.png", 320, 180, 1.2, rot=1, spin=-2, mode="pulse", base=0.95)
