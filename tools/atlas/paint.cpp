@@ -17,17 +17,6 @@ float sd_polygon(V2 p, const std::vector<V2> &v) {
   return s * sqrtf(d);
 }
 
-float sd_drop(V2 p, V2 b, float r1, float r2, float h) {
-  // Inigo Quilez's uneven capsule, with y turned to grow upwards.
-  V2 q = {fabsf(p.x - b.x), b.y - p.y};
-  float bb = (r1 - r2) / h;
-  float a = sqrtf(1.0f - bb * bb);
-  float k = dot(q, V2{-bb, a});
-  if (k < 0.0f) return len(q) - r1;
-  if (k > a * h) return len(q - V2{0.0f, h}) - r2;
-  return dot(q, V2{a, bb}) - r1;
-}
-
 std::vector<V2> star_polygon(float w, float h, float inner) {
   const float pi = 3.14159265358979f;
   std::vector<V2> v;

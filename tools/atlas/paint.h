@@ -66,9 +66,6 @@ inline float sd_ellipse(V2 p, V2 c, V2 r) {
 }
 // Exact distance to a closed polygon.
 float sd_polygon(V2 p, const std::vector<V2> &v);
-// A drop: a circle of radius r1 whose top narrows to a tip of radius r2, h
-// above the circle's centre (b: the circle's centre; y grows downwards).
-float sd_drop(V2 p, V2 b, float r1, float r2, float h);
 
 // The five-pointed star that exactly fills a w x h box (one tip up).
 std::vector<V2> star_polygon(float w, float h, float inner);

@@ -96,18 +96,18 @@ void rough_square(Layer &L, Col base, float texture, uint32_t seed) {
   });
 }
 
-// A black ink blot: a wobbly round blob with a few splashes in the corners.
-void ink_blot(Layer &L, uint32_t seed) {
+// A storm-cloud puff: a clean round ball of dark vapour, lit from above
+// (a pale crown over a slate belly), so that heaped puffs read as a cloud
+// with a top and a base, and a single one as a clean dark socket.
+void storm_puff(Layer &L) {
   L.shade([&](V2 p, Col *o) {
-    float d = sd_ellipse(p, centre(L), {L.w * 0.5f, L.h * 0.5f}) - 1.2f +
-              (fbm(p.x * 0.16f, p.y * 0.16f, seed, 3) - 0.5f) * 6.0f;
-    for (int i = 0; i < 4; i++) {
-      float cx = (i & 1) ? L.w - 3.5f : 3.5f, cy = (i & 2) ? L.h - 3.5f : 3.5f;
-      cx += (hash2(i, 1, seed) - 0.5f) * 3, cy += (hash2(i, 2, seed) - 0.5f) * 3;
-      d = std::min(d, sd_circle(p, {cx, cy}, 0.9f + hash2(i, 3, seed) * 1.2f));
-    }
-    float gloss = expf(-(sq(p.x - L.w * 0.35f) + sq(p.y - L.h * 0.3f)) / 18.0f) * 0.18f;
-    *o = {0.05f + gloss, 0.05f + gloss, 0.07f + gloss};
+    float d = sd_ellipse(p, centre(L), half(L));
+    V2 q = {(p.x - L.w * 0.5f) / (L.w * 0.5f), (p.y - L.h * 0.5f) / (L.h * 0.5f)};
+    float nz = sqrtf(std::max(0.0f, 1.0f - dot(q, q)));
+    float light = clamp01(0.55f * (-q.y) + 0.25f * (-q.x) + 0.45f * nz);
+    Col c = mix(rgb(34, 37, 48), rgb(150, 156, 174), light * light);
+    c = mix(c, rgb(196, 200, 214), 0.6f * powf(clamp01(1.0f - len(q - V2{-0.25f, -0.55f})), 3.0f));
+    *o = c;
     return cov(d);
   });
 }
@@ -241,19 +241,20 @@ void smooth_line(Layer &L) {
   });
 }
 
-// A water drop: translucent blue with a bright rim and a highlight.
-void water_drop(Layer &L, float tip) {
-  const float r1 = L.w * 0.5f;
-  const V2 b = {r1, L.h - r1};
-  const float h = L.h - r1 - tip;
+// A falling rain drop: a round head at the bottom left and the streak it
+// leaves, thinning and fading towards the top right; the scene turns it to
+// the slant of the rain. `head` is the head's radius as a share of the width.
+void rain_streak(Layer &L, float head) {
+  const float r1 = L.w * head, r2 = L.w * 0.07f;
+  const V2 a = {r1, L.h - r1}, b = {L.w - r2, r2};
+  const V2 ba = b - a;
   L.shade([&](V2 p, Col *o) {
-    float d = sd_drop(p, b, r1, tip, h);
-    float depth = clamp01(-d / (r1 * 0.55f));
-    float hl = expf(-(sq(p.x - L.w * 0.33f) / 6.0f + sq(p.y - (L.h - r1 * 1.25f)) / 14.0f));
-    Col c = mix(rgb(120, 200, 255), rgb(20, 90, 220), depth);
-    c = mix(c, kWhite, clamp01(hl * 1.2f));
-    *o = c;
-    return cov(d) * clamp01(0.95f - 0.35f * depth + hl);
+    float t = clamp01(dot(p - a, ba) / dot(ba, ba));
+    float d = len(p - (a + ba * t)) - (r1 + (r2 - r1) * t);
+    float hl = expf(-(sq(p.x - r1 * 0.7f) + sq(p.y - (L.h - r1 * 1.3f))) / (r1 * r1 * 0.35f));
+    Col c = mix(rgb(30, 100, 225), rgb(150, 205, 255), t);
+    *o = mix(c, kWhite, clamp01(hl));
+    return cov(d) * (1.0f - 0.7f * t);
   });
 }
 
@@ -574,7 +575,9 @@ const std::map<std::string, Painter> &painters() {
     t["black5.png"] = [](Layer &L) {
       plain_box(L, rgb(30, 30, 34), rgb(6, 6, 8), rgb(70, 70, 76), rgb(0, 0, 0));
     };
-    t["blacksmooth0.png"] = [](Layer &L) { soft_box(L, rgb(34, 34, 38), rgb(6, 6, 8), 14, 4); };
+    // drawn large (the housing of the red eye): a one-pixel edge that stays
+    // crisp when enlarged
+    t["blacksmooth0.png"] = [](Layer &L) { soft_box(L, rgb(34, 34, 38), rgb(6, 6, 8), 14, 1.2f); };
     t["ping0.png"] = ping;
     t["orange0.png"] = [=](Layer &L) { soft_box(L, mix(orange, kWhite, 0.2f), scale(orange, 0.85f), 16, 4); };
     t["green0.png"] = [=](Layer &L) { soft_box(L, mix(green, kWhite, 0.2f), scale(green, 0.8f), 16, 4); };
@@ -595,7 +598,7 @@ const std::map<std::string, Painter> &painters() {
     t["white4.png"] = [](Layer &L) { rough_square(L, rgb(248, 248, 244), 0.0f, 24); };
     t["64black001.png"] = [](Layer &L) { rough_square(L, rgb(16, 16, 18), 0.0f, 25); };
     t["flare3.png"] = [](Layer &L) { flare(L, rgb(120, 200, 255)); };
-    t["water0.png"] = [](Layer &L) { water_drop(L, 1.0f); };
+    t["water0.png"] = [](Layer &L) { rain_streak(L, 0.2f); };
     t["whitesquare1.png"] = [](Layer &L) { plain_box(L, rgb(255, 255, 255), rgb(236, 236, 240), kWhite, rgb(205, 205, 210)); };
     t["blacksquare0.png"] = [](Layer &L) { plain_box(L, rgb(28, 28, 32), rgb(6, 6, 8), rgb(66, 66, 72), rgb(0, 0, 0)); };
     t["whitebrush0.png"] = [](Layer &L) { brush(L, rgb(252, 252, 250), 30); };
@@ -618,14 +621,14 @@ const std::map<std::string, Painter> &painters() {
       };
     }
     t["whitesquare0.png"] = [](Layer &L) { rough_square(L, rgb(250, 250, 246), 0.35f, 40); };
-    t["black0.png"] = [](Layer &L) { ink_blot(L, 41); };
+    t["black0.png"] = storm_puff;
     t["color2.png"] = [](Layer &L) { colour_stripes(L, 42); };
     t["black1.png"] = [](Layer &L) { rough_square(L, rgb(14, 14, 16), 0.3f, 43); };
     t["color0.png"] = colour_wheel;
     t["color1.png"] = colour_rings;
     t["black2.png"] = [](Layer &L) { ink_frame(L, 5.0f, 46); };
     t["star1.png"] = [](Layer &L) { star(L, rgb(255, 230, 90), rgb(240, 160, 20), 0.45f); };
-    t["water1.png"] = [](Layer &L) { water_drop(L, 1.5f); };
+    t["water1.png"] = [](Layer &L) { rain_streak(L, 0.22f); };
     t["clownhand0.png"] = clown_hand;
     t["32white002.png"] = [](Layer &L) { soft_disc(L, kWhite, 5.0f); };
     t["halblue0.png"] = [](Layer &L) { panel(L, rgb(150, 210, 255), rgb(40, 110, 220)); };

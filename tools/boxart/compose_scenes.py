@@ -58,6 +58,7 @@ class Scene:
         self.lines.append("")
         self.frame = None
         self.count = 0
+        self.placed = []  # (frame, x, y, largest scale, rot, spin) of every sprite
 
     def comment(self, text):
         self.lines.append("")
@@ -101,6 +102,7 @@ class Scene:
                 s += " timing=%d" % timing
         self.lines.append(s)
         self.count += 1
+        self.placed.append((frame, x, y, scale + 0.5 if mode == "pulse" else scale, rot, spin))
         return (x, y)
 
     def write(self):
@@ -126,7 +128,7 @@ GLYPHS = {
     "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
     "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
     "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
-    "V": ["#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."],
+    "V": ["#...#", "#...#", ".#.#.", ".#.#.", ".#.#.", "..#..", "..#.."],
     "Y": ["#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."],
     "Z": ["#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"],
 }
@@ -146,6 +148,27 @@ def text_pixels(text, cx, cy, cell, gap_cols=1):
                     col = li * (5 + gap_cols) + c
                     out.append((li, c, r, left + col * cell, top + r * cell))
     return out
+
+
+# The title-safe area: the middle 90 % of the screen, where every credit
+# stays whole on any display that crops its edges.
+SAFE = (W * 0.05, H * 0.05, W * 0.95, H * 0.95)
+
+
+def check_title_safe(s):
+    """Stops the composer when a sprite of s reaches outside the title-safe
+    area (rotating and pulsing sprites at their largest extent)."""
+    for frame, x, y, k, rot, spin in s.placed:
+        xo, yo, w, h = FRAMES[frame]
+        if rot or spin:
+            r = k * math.hypot(w, h) / 2
+            cx, cy = x + k * ((w >> 1) + xo - 1), y + k * ((h >> 1) + yo - 1)
+            box = (cx - r, cy - r, cx + r, cy + r)
+        else:
+            box = (x + k * xo, y + k * yo, x + k * (xo + w), y + k * (yo + h))
+        if box[0] < SAFE[0] or box[1] < SAFE[1] or box[2] > SAFE[2] or box[3] > SAFE[3]:
+            sys.exit("compose_scenes: %s: %s at (%d, %d) leaves the title-safe area"
+                     % (s.name, frame, x, y))
 
 
 def golden_spiral(n, c, cx, cy, squash=1.0):
@@ -315,50 +338,63 @@ left, each from the sun outwards; then the sun itself comes up.""")
     s.write()
 
 
-def cloud(s, rnd, cx, cy, w, h):
-    """A dark cumulus of ink blots, turned every which way: small ones along
-    a flat base, bigger ones heaped higher towards the middle. Base blobs turn
-    slowly; the crown trembles."""
+def cloud(s, rnd, cx, cy, w, h, beat):
+    """A storm cumulus of lit vapour puffs: small ones along a flat base,
+    bigger ones heaped higher towards the middle, drawn base first so that
+    the pale crowns lie over the darker belly. The crown billows: its puffs
+    swell every two beats, on beat `beat` of the two, the nearer the middle the
+    sooner."""
     n = max(4, int(w / 30))
     for k in range(n):
         t = (k + 0.5) / n
         x = cx - w / 2 + t * w
-        s.put("black0.png", x, cy + h * 0.3 + rnd.uniform(-4, 4), rnd.uniform(1.0, 1.3),
-              rot=rnd.uniform(5, 85), spin=rnd.choice([-2, -1, 1, 2]))
+        s.put("black0.png", x, cy + h * 0.3 + rnd.uniform(-4, 4), rnd.uniform(1.0, 1.3))
+    crown = []
     for k in range(n):
         t = rnd.uniform(0.15, 0.85)
         bump = math.sin(t * math.pi)
+        crown.append((bump, t, rnd.uniform(0.6, 1.0), rnd.uniform(0.85, 1.1)))
+    for bump, t, lift, size in sorted(crown):
         x = cx - w / 2 + t * w
-        y = cy + h * 0.3 - h * 0.75 * bump * rnd.uniform(0.6, 1.0)
-        s.put("black0.png", x, y, (0.9 + 1.3 * bump) * rnd.uniform(0.85, 1.1),
-              rot=rnd.uniform(5, 85), mode="jitter" if k % 2 else None,
-              spin=0 if k % 2 else rnd.choice([-1, 1]))
+        y = cy + h * 0.3 - h * 0.75 * bump * lift
+        k = (0.9 + 1.3 * bump) * size
+        s.put("black0.png", x, y, k, mode="pulse", base=k - 0.25,
+              timing=-25 * beat - int(3 * (1 - bump)))
+
+
+def rain(s, rnd, cx, cy, w, h, beat):
+    """Rain falling from a cloud: slanting columns of streaks in which a
+    swell runs downwards, three tics a drop, so that the drops are seen to
+    fall; each column starts at its top on beat `beat` of a two-beat cycle."""
+    columns = max(2, int(w / 55))
+    for k in range(columns):
+        x = cx - w / 2 + (k + rnd.uniform(0.2, 0.8)) * w / columns
+        y = cy + h * 0.45 + rnd.uniform(0, 20)
+        drop = 0
+        while y < 342:
+            s.put("water1.png", x, y, 0.02, rot=-33, mode="pulse",
+                  timing=-25 * ((beat + k) % 2) - 3 * drop)
+            x -= 6
+            y += 30
+            drop += 1
 
 
 def darkclouds():
     s = Scene("darkclouds", """
-"lead1" (white): dark storm clouds - heaps of ink blots whose bases turn
-slowly and whose crowns tremble - with rain drops quivering under them.""")
+"lead1" (white): storm clouds of lit vapour puffs whose crowns billow on the
+beat, with rain falling from them: swells that run down slanting columns of
+streaks.""")
     import random
     rnd = random.Random(11)
     clouds = [(150, 78, 240, 90), (470, 62, 280, 100), (318, 158, 210, 80), (570, 180, 150, 60),
               (74, 196, 140, 60)]
-    s.comment("rain first, so that the clouds hang in front of it: slanting pairs of drops")
-    rain = random.Random(3)
+    s.comment("rain first, so that the clouds hang in front of it")
+    drops = random.Random(3)
     for ci, (cx, cy, w, h) in enumerate(clouds):
-        streaks = max(2, int(w / 45))
-        for k in range(streaks):
-            x = cx - w / 2 + (k + rain.uniform(0.2, 0.8)) * w / streaks
-            y = cy + h * 0.45 + rain.uniform(5, 50)
-            while y < 345:
-                for d in range(2):
-                    s.put("water1.png" if d == 0 else "water0.png", x - 6 * d, y + 22 * d,
-                          0.5 - 0.12 * d, mode="jitter")
-                x -= 24
-                y += 110 + rain.uniform(-15, 15)
+        rain(s, drops, cx, cy, w, h, ci % 2)
     for ci, (cx, cy, w, h) in enumerate(clouds):
         s.comment("cloud %d" % (ci + 1))
-        cloud(s, rnd, cx, cy, w, h)
+        cloud(s, rnd, cx, cy, w, h, ci % 2)
     s.write()
 
 
@@ -368,18 +404,27 @@ def lead2():
 patterns of the scene. A double helix drawn from left to right, a red and a
 blue strand winding round each other; near beads larger than far ones.""")
     n = 64
+    beads = []  # (column, depth, frame, x, y, scale)
     for i in range(n):
         t = i / (n - 1)
         x = 28 + t * 584
         ph = t * 3.0 * 2 * math.pi
-        ya = 180 + 115 * math.sin(ph)
-        yb = 180 - 115 * math.sin(ph)
         da = math.cos(ph)
-        # the far bead first, so that the near one is drawn over it
-        a = ("ball0.png", x, ya, 0.2 + 0.08 * da)
-        b = ("ball1.png", x, yb, 0.2 - 0.08 * da)
-        for f, px, py, k in ((a, b) if da < 0 else (b, a)):
-            s.put(f, px, py, k)
+        beads.append((i, da, "ball0.png", x, 180 + 115 * math.sin(ph), 0.2 + 0.08 * da))
+        beads.append((i, -da, "ball1.png", x, 180 - 115 * math.sin(ph), 0.2 - 0.08 * da))
+    # File order is draw order and reveal order: left to right, but a near
+    # bead comes a few columns late, after the far beads beside it that it
+    # must cover; checked below for every pair of beads that overlap.
+    order = sorted(beads, key=lambda b: (b[0] + 5.0 * b[1], b[1]))
+    radius = {b: FRAMES[b[2]][2] * b[5] / 2 for b in beads}
+    for j, far in enumerate(order):
+        for near in order[:j]:
+            if near[1] > far[1] + 1e-9 and \
+                    math.hypot(near[3] - far[3], near[4] - far[4]) < radius[near] + radius[far]:
+                sys.exit("compose_scenes: lead2: a far bead covers a near one at column %d"
+                         % far[0])
+    for _, _, f, x, y, k in order:
+        s.put(f, x, y, k)
     s.write()
 
 
@@ -405,16 +450,20 @@ beat running out from the middle - with a few sparks spinning around it.""")
 def tovrik():
     s = Scene("tovrik", """
 "cred1" (white): TOVRIK in pixel letters of red and blue balls, each turning
-on the spot, with stars spinning above and below.""")
-    for li, c, r, x, y in text_pixels("TOVRIK", 320, 180, 17):
+on the spot, with stars spinning above and below that swell on the beat: the
+row above on one beat, the row below on the next, from the middle outwards.""")
+    for li, c, r, x, y in text_pixels("TOVRIK", 320, 180, 15):
         f = "ball0.png" if li % 2 == 0 else "ball1.png"
-        s.put(f, x, y, 0.17, rot=1, spin=3 if (c + r) % 2 else -3)
+        s.put(f, x, y, 0.15, rot=1, spin=5 if (c + r) % 2 else -5)
+    s.comment("the star rows: a beat apart, each rippling out from its middle star")
     for i in range(9):
-        x = 320 + (i - 4) * 66
-        s.put("star1.png" if i % 2 == 0 else "cyanstar0.png", x, 90, 0.8 if i % 2 == 0 else 1.4,
-              rot=1, spin=4 if i % 2 else -4)
-        s.put("star1.png" if i % 2 == 1 else "cyanstar0.png", x, 270, 0.8 if i % 2 == 1 else 1.4,
-              rot=1, spin=-4 if i % 2 else 4)
+        x = 320 + (i - 4) * 62
+        ripple = -2 * abs(i - 4)
+        s.put("star1.png" if i % 2 == 0 else "cyanstar0.png", x, 90, 0.5 if i % 2 == 0 else 0.9,
+              rot=1, spin=4 if i % 2 else -4, mode="pulse", timing=ripple)
+        s.put("star1.png" if i % 2 == 1 else "cyanstar0.png", x, 270, 0.5 if i % 2 == 1 else 0.9,
+              rot=1, spin=-4 if i % 2 else 4, mode="pulse", timing=-25 + ripple)
+    check_title_safe(s)
     s.write()
 
 
@@ -429,21 +478,24 @@ every row and start again after the ninth.""")
     s.comment("the nine lights that the scene reveals in turn")
     for i in range(9):
         s.put("flare3.png", 320 + (i - 4) * 60, 268, 1.1)
+    check_title_safe(s)
     s.write()
 
 
 def eyezandrel():
     s = Scene("eyezandrel", """
 "cred3" (white): EYEZANDREL in small dark boxes that turn on the spot, under
-a pair of eyes whose pupils dart about.""")
+a pair of eyes whose pupils dart about, in clean dark sockets that widen on
+every other beat.""")
     for ex in (262, 378):
-        s.put("black0.png", ex, 104, 2.3, rot=1, spin=1)
+        s.put("black0.png", ex, 104, 2.1, mode="pulse", base=1.95)
         s.put("32white002.png", ex, 104, 2.3)
         s.put("ball1.png", ex, 104, 0.36, mode="jitter")
-    colours = [("blue1.png", 0.088), ("black5.png", 0.088)]
-    for li, c, r, x, y in text_pixels("EYEZANDREL", 320, 250, 10.5):
+    colours = [("blue1.png", 0.08), ("black5.png", 0.08)]
+    for li, c, r, x, y in text_pixels("EYEZANDREL", 320, 250, 9.3):
         f, k = colours[li % 2]
-        s.put(f, x, y, k, rot=1, spin=2 if li % 2 else -2)
+        s.put(f, x, y, k, rot=1, spin=3 if li % 2 else -3)
+    check_title_safe(s)
     s.write()
 
 
@@ -457,17 +509,24 @@ def ring(s, frame, n, rx, ry, k, spin, phase=0.0, cx=320, cy=180, rot_step=0.0):
 def redspin():
     s = Scene("redspin", """
 "hal1" (white): the red eye - a glowing red ball in a dark housing - in
-rings of red boxes and stars that spin both ways.""")
-    s.put("blacksmooth0.png", 320, 180, 1.6, rot=45, spin=1)
-    s.put("ball0.png", 320, 180, 1.15)
-    s.put("flare2.png", 320, 180, 1.2, rot=1, spin=-2)
+rings of red boxes and stars that spin both ways. The eye's glint flares on
+every other beat, and a swell runs round the ring of stars from its top on
+the beats between; the corner boxes breathe every two beats, one pair a beat.""")
+    s.put("blacksmooth0.png", 320, 180, 1.45, rot=45, spin=1)
+    s.put("ball0.png", 320, 180, 1.05)
+    s.put("flare2.png", 320, 180, 1.2, rot=1, spin=-2, mode="pulse", base=0.95)
     s.comment("inner ring: brushed red boxes")
     ring(s, "red2.png", 12, 150, 128, 0.3, 4, rot_step=7.5)
-    s.comment("outer ring: red stars the other way")
-    ring(s, "redstart0.png", 22, 212, 160, 1.4, -6, phase=0.14, rot_step=16)
+    s.comment("outer ring: red stars the other way, swelling in a wave round the ring")
+    for i in range(22):
+        a = 0.14 + i * 2 * math.pi / 22
+        s.put("redstart0.png", 320 + 212 * math.cos(a - math.pi / 2),
+              180 + 160 * math.sin(a - math.pi / 2), 1.4, rot=1 + i * 16, spin=-6,
+              mode="pulse", base=1.1, timing=-25 - min(i, 22 - i))
     s.comment("corners: big brushed red boxes, half off the screen, turning slowly")
-    for x, y, spin in ((20, 20, 1), (620, 20, -1), (20, 340, -1), (620, 340, 1)):
-        s.put("red2.png", x, y, 0.8, rot=20 * spin, spin=spin)
+    for n, (x, y, spin) in enumerate(((20, 20, 1), (620, 20, -1), (620, 340, 1), (20, 340, -1))):
+        s.put("red2.png", x, y, 0.8, rot=20 * spin, spin=spin, mode="pulse", base=0.6,
+              timing=-25 * n)
     s.write()
 
 
@@ -475,9 +534,15 @@ def redspin2():
     s = Scene("redspin2", """
 "hal2" (black): the finale - the red eye glowing on black at the heart of a
 red vortex: three spiral arms of red boxes that shrink outwards, every box
-turning, each arm the other way from its neighbour, in a ring of red stars.""")
+turning, each arm the other way from its neighbour, in a ring of red stars
+that swells on every other beat, a wave running both ways round it from the
+top; the eye's glint flares on the beats between.""")
     s.comment("outer ring of red stars, drawn first, behind the vortex")
-    ring(s, "redstart0.png", 30, 300, 172, 1.5, 6, rot_step=13)
+    for i in range(30):
+        a = i * 2 * math.pi / 30
+        s.put("redstart0.png", 320 + 300 * math.cos(a - math.pi / 2),
+              180 + 172 * math.sin(a - math.pi / 2), 1.5, rot=1 + i * 13, spin=6,
+              mode="pulse", base=1.2, timing=-min(i, 30 - i) // 2)
     for arm in range(3):
         s.comment("spiral arm %d" % (arm + 1))
         for k in range(16):
@@ -489,7 +554,7 @@ turning, each arm the other way from its neighbour, in a ring of red stars.""")
                   rot=math.degrees(a) + 0.5, spin=(4 + arm) * (1 if k % 2 else -1))
     s.comment("the eye")
     s.put("ball0.png", 320, 180, 1.1)
-    s.put("flare2.png", 320, 180, 1.6, rot=1, spin=3)
+    s.put("flare2.png", 320, 180, 1.6, rot=1, spin=3, mode="pulse", base=1.3, timing=-25)
     s.write()
 
 
