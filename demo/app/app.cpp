@@ -41,6 +41,8 @@ int kvo_application_init(void) {
   sound_output_setup();
 #endif
   show_trace_setup();
+  // The song's trial runs in a child beside the window's start and the atlas.
+  if (sound) playxm_prepare();
   kvo_fixed_width = 640;
   kvo_fixed_height = 360;
   kvo_alphamode = 1;
