@@ -85,6 +85,14 @@ kvo_image_t *kvo_loadpng(const char *filename, const unsigned char *data, int32_
 // ("not a PNG (...)", "20000x4, larger than the GL texture limit 16384");
 // "" after a success.
 const char *kvo_loadpng_failure(void);
+// Starts decoding the file on a thread of its own, for the next decode of
+// the same name (kvo_loadpng, kvo_loadframeset; the same working directory)
+// to take: called before kvo_init, the picture decodes while the window and
+// its GL context start. It says nothing: a file that cannot be decoded, or
+// one past the context's texture limit, is decoded again when asked for,
+// with the messages and failure of that decode. Once at a time; in a
+// browser it does nothing.
+void kvo_loadpng_ahead(const char *filename);
 // GL_MAX_TEXTURE_SIZE of the current context (at most KVO_MAX_SIDE);
 // KVO_MAX_SIDE while no context is current.
 uint32_t kvo_platform_max_texture_side(void);

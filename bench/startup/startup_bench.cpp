@@ -96,7 +96,9 @@ int main(int argc, char **argv) {
   unsetenv("KVO_CAPTURE");
   const std::string first_frame = STARTUP_FIRST_FRAME;
   std::vector<double> demo_ms, egl_ms, demo_cpu, egl_cpu, warm_first, cold_first, warm_second;
-  const std::string out = "/tmp/startup_bench_out.txt";
+  // One file per run of the bench: two benches at once (another build's, on
+  // a shared machine) would otherwise read and remove each other's.
+  const std::string out = "/tmp/startup_bench_out." + std::to_string((long)getpid()) + ".txt";
   for (int r = 0; r < runs; r++) {  // the programs take turns
     double dc = 0, ec = 0;
     const double d = TimedRun({demo}, KVO_RUN_DIR, nullptr, &dc);

@@ -20,6 +20,8 @@ const char *kvo_application_title = "kvodemo - sixteen scenes to a tracker song"
 #endif
 int sound = DEMO_SOUND;
 
+static const char kAtlas[] = "out.png";
+
 static void describe_frame(capture_frame_t *frame) {
   frame->scene = currentscene >= 0 ? scenes[currentscene].name : "-";
   frame->track = xmtrack;
@@ -44,11 +46,15 @@ int kvo_application_init(void) {
   sound_output_setup();
 #endif
   show_trace_setup();
+  // The song's trial runs in a child, and the atlas decodes on a thread,
+  // while the window starts (the child forked first, from one thread).
+  if (sound) playxm_prepare();
+  kvo_loadpng_ahead(kAtlas);
   kvo_fixed_width = 640;
   kvo_fixed_height = 360;
   kvo_alphamode = 1;
   kvo_init();
-  int frameset = kvo_loadframeset("out.png", nullptr, 0, demotileset, DEMO_TILESET_ROWS);
+  int frameset = kvo_loadframeset(kAtlas, nullptr, 0, demotileset, DEMO_TILESET_ROWS);
   // Every scene draws from the atlas: without it there is no show to give.
   if (*kvo_loadframeset_failure())
     kvo_die(1, "out.png: %s; the show cannot start without its atlas", kvo_loadframeset_failure());

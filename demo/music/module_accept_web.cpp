@@ -20,6 +20,8 @@ const char *libmikmod_reason(void) {
 
 }  // namespace
 
+void startmoduletrial(const char *) {}
+
 int acceptmodule(const char *path, std::vector<char> &bytes) {
   std::string why;
   if (readmodulefile(path, bytes, why) == 0) return 0;

@@ -119,49 +119,60 @@ std::string seconds_text(double s) {
 
 }  // namespace
 
-childoutcome_t runboundedchild(int (*body)(int, void *), void *arg, double bound_seconds) {
-  childoutcome_t out{CHILD_NOT_RUN, 0, std::string()};
+boundedchild_t startboundedchild(int (*body)(int, void *), void *arg, double bound_seconds) {
+  boundedchild_t child{-1, -1, seconds_now() + bound_seconds, 0};
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
-    out.code = errno;
-    return out;
+    child.code = errno;
+    return child;
   }
   fflush(stdout);
   fflush(stderr);
   const pid_t parent = getpid();
-  const double deadline = seconds_now() + bound_seconds;
   const pid_t pid = fork();
   if (pid < 0) {
-    out.code = errno;
+    child.code = errno;
     close(fds[0]);
     close(fds[1]);
-    return out;
+    return child;
   }
   if (pid == 0) {
     close(fds[0]);
     run_child(body, arg, fds[1], parent, bound_seconds);
   }
   close(fds[1]);
+  child.pid = pid;
+  child.report_fd = fds[0];
+  return child;
+}
+
+childoutcome_t finishboundedchild(const boundedchild_t &child) {
+  childoutcome_t out{CHILD_NOT_RUN, child.code, std::string()};
+  if (child.pid < 0) return out;
+  const pid_t pid = child.pid;
+  const double deadline = child.deadline;
 
   // The report, until the child closes its end (it exits) or time is up.
+  // What is there to read is read before the time is looked at: a child
+  // waited for late may have finished long ago.
   bool overtime = false;
   for (;;) {
     const double left = deadline - seconds_now();
-    if (left <= 0) {
+    pollfd p{child.report_fd, POLLIN, 0};
+    const int ready = poll(&p, 1, left > 0 ? (int)(left * 1000) + 1 : 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      if (seconds_now() < deadline) continue;
       overtime = true;
       break;
     }
-    pollfd p{fds[0], POLLIN, 0};
-    const int ready = poll(&p, 1, (int)(left * 1000) + 1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;  // the deadline is checked above
     char buf[512];
-    const ssize_t n = read(fds[0], buf, sizeof buf);
+    const ssize_t n = read(child.report_fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     if (out.report.size() < 4096) out.report.append(buf, (size_t)n);
   }
-  close(fds[0]);
+  close(child.report_fd);
 
   // Its end, within the same bound.
   if (overtime) kill(pid, SIGKILL);
@@ -185,7 +196,9 @@ childoutcome_t runboundedchild(int (*body)(int, void *), void *arg, double bound
     const timespec nap{0, 1000000};
     nanosleep(&nap, nullptr);
   }
-  if (overtime) {
+  // SIGALRM is the child's own backstop, which only a child past its bound
+  // meets (one waited for late, which the parent could not kill in time).
+  if (overtime || (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)) {
     out.end = CHILD_OVERTIME;
     out.code = 0;
   } else if (WIFSIGNALED(status)) {
@@ -198,11 +211,18 @@ childoutcome_t runboundedchild(int (*body)(int, void *), void *arg, double bound
   return out;
 }
 
+childoutcome_t runboundedchild(int (*body)(int, void *), void *arg, double bound_seconds) {
+  return finishboundedchild(startboundedchild(body, arg, bound_seconds));
+}
+
+boundedchild_t startvet(const std::vector<char> &bytes, double bound_seconds) {
+  return startboundedchild(vet_body, const_cast<std::vector<char> *>(&bytes), bound_seconds);
+}
+
 int vetmodule(const std::vector<char> &bytes, double bound_seconds, std::string &why,
               unsigned long long *song_frames) {
-  const childoutcome_t out =
-      runboundedchild(vet_body, const_cast<std::vector<char> *>(&bytes), bound_seconds);
-  return vetverdict(out, bound_seconds, why, song_frames);
+  return vetverdict(finishboundedchild(startvet(bytes, bound_seconds)), bound_seconds, why,
+                    song_frames);
 }
 
 int vetverdict(const childoutcome_t &out, double bound_seconds, std::string &why,
@@ -241,32 +261,4 @@ int vetverdict(const childoutcome_t &out, double bound_seconds, std::string &why
   why = out.end == CHILD_FAILED ? "libmikmod failed playing it (status " + std::to_string(out.code) + ")"
                                  : std::string("libmikmod's trial of it ended without a word");
   return -1;
-}
-
-namespace {
-
-const char kGoesOn[] = "the show goes on silently, in time";
-
-}  // namespace
-
-int acceptmodule(const char *path, std::vector<char> &bytes) {
-  std::string why;
-  if (readmodulefile(path, bytes, why) == 0 && vetmodule(bytes, kModuleVetSeconds, why) == 0) return 0;
-  bytes.clear();
-  kvo_say("%s: %s; %s", path, why.c_str(), kGoesOn);
-  return -1;
-}
-
-MODULE *loadacceptedmodule(const char *path, const std::vector<char> &bytes) {
-  MODULE *m = Player_LoadMem(bytes.data(), (int)bytes.size(), 64, 0);
-  if (!m) {
-    kvo_say("%s: not a module libmikmod can load (%s); %s", path, libmikmod_reason(), kGoesOn);
-    return nullptr;
-  }
-  if (songisempty(m)) {
-    kvo_say("%s: its song has no positions to play; %s", path, kGoesOn);
-    Player_Free(m);
-    return nullptr;
-  }
-  return m;
 }

@@ -7,6 +7,7 @@
 #define DEMO_MODULE_VET_H
 
 #include <mikmod.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -35,9 +36,27 @@ typedef struct childoutcome_t {
 // Runs body(report_fd, arg) in a child process and waits for it at most
 // bound_seconds of wall time; the child's result is its exit status. The
 // child's standard output and error go to /dev/null, and it dies with its
-// parent.
+// parent (with the thread that started it).
 childoutcome_t runboundedchild(int (*body)(int report_fd, void *arg), void *arg,
                                double bound_seconds);
+
+// runboundedchild in two halves, so that the parent can get on with other
+// work while the child runs: startboundedchild forks it (its bound counted
+// from then), finishboundedchild waits for what is left of the bound and
+// gives the outcome. A child that has finished by the time it is waited for
+// is judged by what it did, however late the wait.
+typedef struct boundedchild_t {
+  pid_t pid;        // -1: none started; code is the errno
+  int report_fd;    // the parent's end of the report
+  double deadline;  // CLOCK_MONOTONIC seconds
+  int code;
+} boundedchild_t;
+boundedchild_t startboundedchild(int (*body)(int report_fd, void *arg), void *arg,
+                                 double bound_seconds);
+childoutcome_t finishboundedchild(const boundedchild_t &child);
+
+// The trial of vetmodule, started: its child sees bytes as they are now.
+boundedchild_t startvet(const std::vector<char> &bytes, double bound_seconds);
 
 // 0 when the module in bytes loads, has a song, and the song mixes to its
 // end within bound_seconds in a child process; else -1 with what went wrong
@@ -53,8 +72,18 @@ int vetverdict(const childoutcome_t &out, double bound_seconds, std::string &why
 
 // The show's start of the music: reads the module at path and tries it out.
 // 0 and its bytes; or -1 after one line "<path>: <what is wrong>; ..." on
-// standard error.
+// standard error. A trial of the same path started by startmoduletrial is
+// the one waited for.
 int acceptmodule(const char *path, std::vector<char> &bytes);
+
+// Reads the module at path and starts its trial now, for acceptmodule to
+// take the verdict of later: the song mixes in the child while the parent
+// starts its window and loads its pictures. Nothing is said here; a file
+// that cannot be read is told of by acceptmodule. Call it once, before
+// libmikmod is initialised in this process, and best before the process
+// starts threads (a GL driver's): the child is then a copy of a smaller
+// process. In a browser (module_accept_web.cpp) it does nothing.
+void startmoduletrial(const char *path);
 
 // libmikmod's load of bytes that passed acceptmodule, once libmikmod is
 // initialised: the module, or null after one line on standard error.

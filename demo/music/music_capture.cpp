@@ -24,8 +24,12 @@ int capture_init(void) {
 
 void capture_update(void) {
   if (mixed) return;  // one update per request
-  samples.assign((size_t)pending * 2, 0);
-  if (pending) VC_WriteBytes((SBYTE *)samples.data(), (ULONG)pending * 4);
+  // The mixer writes every byte it is asked for; only what it might leave
+  // is zeroed (zeroing the whole block first cost the song's trial ~7%).
+  samples.resize((size_t)pending * 2);
+  const ULONG want = (ULONG)pending * 4;
+  const ULONG wrote = pending ? VC_WriteBytes((SBYTE *)samples.data(), want) : 0;
+  if (wrote < want) memset((char *)samples.data() + wrote, 0, want - wrote);
   mixed = true;
 }
 

@@ -47,6 +47,8 @@ void hand_over_to_silent_clock(void) { silentsongstart(); }
 
 }  // namespace
 
+void playxm_prepare(void) { startmoduletrial(kSongFile); }
+
 int playxm(void) {
   if (xmplaying) return 0;
   xmplaying = 1;

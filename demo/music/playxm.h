@@ -28,6 +28,12 @@ extern MODULE *module;
 // nothing.
 int playxm(void);
 
+// At start-up, long before the first playxm: reads "aac.xm" and starts its
+// trial (startmoduletrial, module_vet.h), so that the song is tried out
+// while the show opens its window and loads its pictures; playxm then
+// takes the verdict. Call it before any thread is started.
+void playxm_prepare(void);
+
 // Once per frame: services the player while the song plays, copies its
 // position into xmtrack and xmrow and looks at it for the song's end
 // (songplayedout); without a loaded module the position comes from the

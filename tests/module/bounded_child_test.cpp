@@ -1,6 +1,8 @@
 // The bounded child that a module's trial runs in: how each kind of end is
-// told apart, that the bound holds against a child that hangs (also one
-// that shuts its report first or ignores SIGTERM), that the child's output
+// told apart, also when the child is waited for only after its bound has
+// passed (started at start-up, judged later), that the bound holds against
+// a child that hangs (also one that shuts its report first or ignores
+// SIGTERM), that the child's output
 // stays out of the parent's standard error and it holds none of the
 // parent's open files, and that the report is taken
 // from the child even when the parent ignores SIGCHLD.
@@ -74,6 +76,40 @@ TEST(BoundedChild, TellsEachEndApart) {
     EXPECT_EQ(out.code, c.code) << c.name;
   }
   EXPECT_EQ(runboundedchild(reports_and_exits, text, 5.0).report, "from the child");
+}
+
+// Started, then waited for only once its bound is past: a child that ended
+// in time is judged by how it ended; one still running, or ended by its own
+// backstop alarm, ran past the bound.
+TEST(BoundedChild, AChildWaitedForLateIsJudgedByWhatItDid) {
+  struct Late {
+    const char *name;
+    int (*body)(int, void *);
+    double bound, wait;  // seconds
+    childend_t end;
+    int code;
+    const char *report;
+  };
+  char text[] = "from the child";
+  const std::vector<Late> cases = {
+      {"exit 0", reports_and_exits, 0.2, 0.5, CHILD_FINISHED, 0, "from the child"},
+      {"exit 3", exits_3, 0.2, 0.5, CHILD_FAILED, 3, ""},
+      {"SIGSEGV", segfaults, 0.2, 0.5, CHILD_SIGNALLED, SIGSEGV, ""},
+      {"hangs", hangs, 0.2, 0.5, CHILD_OVERTIME, 0, ""},
+      // Its alarm is due 2 s after a bound of 0.
+      {"hangs past its alarm", hangs, 0.0, 2.6, CHILD_OVERTIME, 0, ""},
+  };
+  for (const Late &c : cases) {
+    const boundedchild_t child = startboundedchild(c.body, text, c.bound);
+    usleep((useconds_t)(c.wait * 1e6));
+    const double t0 = kvo_test::MonotonicSeconds();
+    const childoutcome_t out = finishboundedchild(child);
+    EXPECT_EQ(out.end, c.end) << c.name;
+    EXPECT_EQ(out.code, c.code) << c.name;
+    EXPECT_EQ(out.report, c.report) << c.name;
+    // Nothing is left to wait for: no fresh bound is granted.
+    EXPECT_LT(kvo_test::MonotonicSeconds() - t0, 1.0) << c.name;
+  }
 }
 
 TEST(BoundedChild, KillsAChildThatRunsPastTheBound) {

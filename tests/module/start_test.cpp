@@ -2,8 +2,9 @@
 // a process of its own (libmikmod is set up once per process): what is
 // printed (one line naming the file and what is wrong, or nothing), whether
 // the music or the silent song plays, and that the start returns and the
-// show goes on, also for the modules that crashed libmikmod; and a looping
-// song that plays out in real time.
+// show goes on, also for the modules that crashed libmikmod, alike whether
+// the trial was started ahead at start-up or by the start itself; and a
+// looping song that plays out in real time.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@ const char kGoesOn[] = "; the show goes on silently, in time\n";
 struct Start {
   std::string dir;   // the working directory, with its aac.xm in place
   bool capture;      // the capture driver (no sound device needed)
+  bool ahead;        // the trial started at start-up (playxm_prepare), as the show does
 };
 
 // In the child: the start, then a second of frames.
@@ -33,6 +35,10 @@ int start_the_music(int fd, void *arg) {
   if (chdir(s.dir.c_str()) != 0) return 10;
   if (s.capture) xmcapture_begin();
   kvo_test::StderrCapture err;
+  if (s.ahead) {
+    playxm_prepare();
+    usleep(50000);  // the window and the atlas, meanwhile
+  }
   playxm();
   const std::string text = err.Take();
   for (int frame = 0; frame < 60; frame++) {
@@ -51,8 +57,8 @@ struct Outcome {
   double seconds = 0;
 };
 
-Outcome start_with(const std::string &dir, bool capture = true) {
-  Start s{dir, capture};
+Outcome start_with(const std::string &dir, bool capture = true, bool ahead = false) {
+  Start s{dir, capture, ahead};
   const double t0 = kvo_test::MonotonicSeconds();
   const childoutcome_t out = runboundedchild(start_the_music, &s, kModuleVetSeconds + 15.0);
   Outcome o;
@@ -105,15 +111,18 @@ TEST(MusicStart, EachKindOfFileGivesItsLineAndTheShowGoesOn) {
       {"not a module", fixture("text.xm"),
        line("not a module libmikmod can load (Module format not recognized)"), "silent"},
   };
-  for (const Case &c : cases) {
-    ASSERT_FALSE(c.dir.empty()) << c.name;
-    const Outcome o = start_with(c.dir);
-    EXPECT_TRUE(o.went_on) << c.name;
-    EXPECT_EQ(o.text, c.text) << c.name;
-    EXPECT_EQ(o.plays, c.plays) << c.name;
-    // A second of 60 fps frames is 8 rows of either song.
-    EXPECT_EQ(o.beat, 8) << c.name;
-    EXPECT_LT(o.seconds, 3.0) << c.name;
+  for (const bool ahead : {false, true}) {
+    for (const Case &c : cases) {
+      ASSERT_FALSE(c.dir.empty()) << c.name;
+      const Outcome o = start_with(c.dir, true, ahead);
+      const std::string name = std::string(c.name) + (ahead ? ", tried out ahead" : "");
+      EXPECT_TRUE(o.went_on) << name;
+      EXPECT_EQ(o.text, c.text) << name;
+      EXPECT_EQ(o.plays, c.plays) << name;
+      // A second of 60 fps frames is 8 rows of either song.
+      EXPECT_EQ(o.beat, 8) << name;
+      EXPECT_LT(o.seconds, 3.0) << name;
+    }
   }
 }
 
@@ -141,7 +150,7 @@ int play_out_in_real_time(int fd, void *arg) {
 }
 
 TEST(MusicStart, ALoopingSongPlaysOutInRealTimeWhereItJumpsBack) {
-  Start s{dir_with_song(read_bytes(fixture_path("loop_back.xm"))), false};
+  Start s{dir_with_song(read_bytes(fixture_path("loop_back.xm"))), false, false};
   const childoutcome_t out = runboundedchild(play_out_in_real_time, &s, 20.0);
   ASSERT_EQ(out.end, CHILD_FINISHED);
   double seconds = 0;

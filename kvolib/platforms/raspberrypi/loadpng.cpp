@@ -1,7 +1,9 @@
 // PNG decoding glue of the platform layer: LodePNG to kvo_image_t, with the
-// picture's size checked from its header before its pixels are allocated.
+// picture's size checked from its header before its pixels are allocated;
+// and a file decoded ahead on a thread while the program starts.
 #include <EGL/egl.h>
 #include <errno.h>
+#include <pthread.h>
 #include <GLES/gl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -29,10 +31,15 @@ static kvo_image_t *fail_lodepng(unsigned code, const char *what) {
   return nullptr;
 }
 
-// The file's bytes, bounded by what a PNG within the texture limit can
-// need: its raw pixels with a filter byte a row, stored, twice over.
+// The most bytes a PNG within the texture limit can need: its raw pixels
+// with a filter byte a row, stored, twice over.
+static uint64_t png_file_bound(uint32_t side) {
+  return 2 * (uint64_t)side * (4 * (uint64_t)side + 1) + (1u << 20);
+}
+
+// The file's bytes, bounded by png_file_bound.
 static long read_png_file(const char *filename, uint32_t side, unsigned char **bytes) {
-  const uint64_t bound = 2 * (uint64_t)side * (4 * (uint64_t)side + 1) + (1u << 20);
+  const uint64_t bound = png_file_bound(side);
   uint64_t size = 0;
   const long got = kvo_platform_read_input_alloc(filename, (size_t)bound, bytes, &size);
   if (got >= 0 && size > bound) {
@@ -41,6 +48,86 @@ static long read_png_file(const char *filename, uint32_t side, unsigned char **b
     return -EFBIG;
   }
   return got;
+}
+
+// ---- a file decoded ahead (kvo_loadpng_ahead) ----
+// The thread writes the results; the caller reads them after joining it.
+// Only a success is kept: any failure is met again, with its messages, by
+// the decode that asks for the file.
+namespace {
+
+struct decode_ahead {
+  bool started = false;
+  pthread_t thread{};
+  char *filename = nullptr;
+  unsigned char *pixels = nullptr;
+  unsigned width = 0, height = 0;
+  uint64_t file_size = 0;
+};
+decode_ahead ahead;
+
+void *decode_ahead_thread(void *) {
+  // No context yet: the largest picture any texture limit allows, checked
+  // against the context's own when it is taken.
+  unsigned char *file = nullptr;
+  uint64_t size = 0;
+  const long got =
+      kvo_platform_read_input_alloc(ahead.filename, (size_t)png_file_bound(KVO_MAX_SIDE), &file, &size);
+  if (got < 0) return nullptr;
+  LodePNGState state;
+  lodepng_state_init(&state);
+  state.info_raw.colortype = LCT_RGBA;
+  state.info_raw.bitdepth = 8;
+  unsigned width = 0, height = 0;
+  unsigned char *pixels = nullptr;
+  if (size <= png_file_bound(KVO_MAX_SIDE) &&
+      lodepng_inspect(&width, &height, &state, file, (size_t)got) == 0 && width <= KVO_MAX_SIDE &&
+      height <= KVO_MAX_SIDE && lodepng_decode(&pixels, &width, &height, &state, file, (size_t)got) == 0) {
+    ahead.pixels = pixels;
+    ahead.width = width;
+    ahead.height = height;
+    ahead.file_size = size;
+  } else {
+    free(pixels);
+  }
+  lodepng_state_cleanup(&state);
+  free(file);
+  return nullptr;
+}
+
+// The pixels decoded ahead of filename, when they are what a decode now
+// would give within side; else null (and nothing is kept).
+unsigned char *take_ahead(const char *filename, uint32_t side, uint32_t *width, uint32_t *height) {
+  if (!ahead.started || !filename || strcmp(filename, ahead.filename) != 0) return nullptr;
+  pthread_join(ahead.thread, nullptr);
+  ahead.started = false;
+  free(ahead.filename);
+  ahead.filename = nullptr;
+  unsigned char *pixels = ahead.pixels;
+  ahead.pixels = nullptr;
+  if (pixels && (ahead.width > side || ahead.height > side || ahead.file_size > png_file_bound(side))) {
+    free(pixels);
+    return nullptr;
+  }
+  *width = ahead.width;
+  *height = ahead.height;
+  return pixels;
+}
+
+}  // namespace
+
+void kvo_loadpng_ahead(const char *filename) {
+#ifndef __EMSCRIPTEN__
+  if (ahead.started || !filename || !(ahead.filename = strdup(filename))) return;
+  if (pthread_create(&ahead.thread, nullptr, decode_ahead_thread, nullptr) != 0) {
+    free(ahead.filename);
+    ahead.filename = nullptr;
+    return;
+  }
+  ahead.started = true;
+#else
+  (void)filename;  // no threads in the browser build: decoded when asked for
+#endif
 }
 
 unsigned char *kvo_platform_decodepng(const char *filename, const unsigned char *data,
@@ -54,6 +141,8 @@ unsigned char *kvo_platform_decodepng(const char *filename, const unsigned char 
   unsigned char *file = nullptr;
   size_t size = (size_t)(uint32_t)datasize;
   if (datasize == 0) {
+    unsigned char *pixels = take_ahead(filename, side, out_width, out_height);
+    if (pixels) return pixels;
     const long got = read_png_file(filename, side, &file);
     if (got < 0) {
       kvo_platform_fatal("lodepng", lodepng_error_text(78));  // "failed to open file for reading"
