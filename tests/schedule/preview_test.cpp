@@ -104,7 +104,9 @@ TEST_F(PreviewTest, EachKeyHasItsAction) {
     const preview_state state = {c.position, kLast + 1, c.paused};
     const preview_action a = preview_action_for(c.key, state);
     EXPECT_EQ(a.kind, c.kind) << "key " << c.key << " at " << c.position;
-    if (c.kind == PREVIEW_SEEK) EXPECT_EQ(a.position, c.to) << "key " << c.key << " at " << c.position;
+    if (c.kind == PREVIEW_SEEK) {
+      EXPECT_EQ(a.position, c.to) << "key " << c.key << " at " << c.position;
+    }
   }
 }
 
