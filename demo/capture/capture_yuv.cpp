@@ -1,6 +1,8 @@
 // RGBA to YUV 4:2:0 with the BT.601 integer coefficients (8-bit, limited
 // range), as ffmpeg's own conversion would do it: the encoder then gets its
-// planes directly and a quarter less data through the pipe than RGBA.
+// planes directly and a quarter less data through the pipe than RGBA. The
+// row loops are kept simple, with no aliasing, for the compiler to
+// vectorise (this file is built with -O3).
 #include "capture_yuv.h"
 
 #include <stdint.h>
@@ -10,8 +12,37 @@ size_t capture_yuv420p_size(int width, int height) {
   return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
 }
 
-static inline unsigned char luma(const unsigned char *p) {
-  return (unsigned char)(((66 * p[0] + 129 * p[1] + 25 * p[2] + 128) >> 8) + 16);
+static void luma_row(const unsigned char *__restrict in, unsigned char *__restrict out, size_t w) {
+  for (size_t x = 0; x < w; x++) {
+    const unsigned char *p = in + 4 * x;
+    out[x] = (unsigned char)(((66 * p[0] + 129 * p[1] + 25 * p[2] + 128) >> 8) + 16);
+  }
+}
+
+// U and V of the 2 x 2 pixels a0 a1 over b0 b1 (RGBA each). Sums of four
+// pixels, so the scale is 4 x 256: the offset 128 at that scale goes in
+// before the shift, which keeps the numerator positive.
+static inline void chroma(const unsigned char *a0, const unsigned char *a1,
+                          const unsigned char *b0, const unsigned char *b1, unsigned char *u,
+                          unsigned char *v) {
+  const int32_t r = a0[0] + a1[0] + b0[0] + b1[0];
+  const int32_t g = a0[1] + a1[1] + b0[1] + b1[1];
+  const int32_t b = a0[2] + a1[2] + b0[2] + b1[2];
+  *u = (unsigned char)((-38 * r - 74 * g + 112 * b + (128 << 10) + 512) >> 10);
+  *v = (unsigned char)((112 * r - 94 * g - 18 * b + (128 << 10) + 512) >> 10);
+}
+
+static void chroma_row(const unsigned char *__restrict r0, const unsigned char *__restrict r1,
+                       unsigned char *__restrict u, unsigned char *__restrict v, size_t w) {
+  const size_t pairs = w / 2;
+  for (size_t c = 0; c < pairs; c++) {
+    const unsigned char *a = r0 + 8 * c, *b = r1 + 8 * c;
+    chroma(a, a + 4, b, b + 4, u + c, v + c);
+  }
+  if (w % 2) {  // the last column stands for itself
+    const unsigned char *a = r0 + 8 * pairs, *b = r1 + 8 * pairs;
+    chroma(a, a, b, b, u + pairs, v + pairs);
+  }
 }
 
 void capture_rgba_bottom_up_to_yuv420p(const unsigned char *rgba, int width, int height,
@@ -25,20 +56,8 @@ void capture_rgba_bottom_up_to_yuv420p(const unsigned char *rgba, int width, int
     const size_t top = 2 * k, bottom = top + 1 < h ? top + 1 : top;
     const unsigned char *r0 = rgba + (h - 1 - top) * stride;
     const unsigned char *r1 = rgba + (h - 1 - bottom) * stride;
-    unsigned char *y0 = y_plane + top * w, *y1 = y_plane + bottom * w;
-    for (size_t x = 0; x < w; x++) y0[x] = luma(r0 + 4 * x);
-    if (bottom != top)
-      for (size_t x = 0; x < w; x++) y1[x] = luma(r1 + 4 * x);
-    unsigned char *u = u_plane + k * cw, *v = v_plane + k * cw;
-    for (size_t c = 0; c < cw; c++) {
-      const size_t a = 8 * c, b = 2 * c + 1 < w ? a + 4 : a;
-      const int32_t r = r0[a] + r0[b] + r1[a] + r1[b];
-      const int32_t g = r0[a + 1] + r0[b + 1] + r1[a + 1] + r1[b + 1];
-      const int32_t bl = r0[a + 2] + r0[b + 2] + r1[a + 2] + r1[b + 2];
-      // Sums of four pixels, so the scale is 4 x 256: the offset 128 at that
-      // scale goes in before the shift, which keeps the numerator positive.
-      u[c] = (unsigned char)((-38 * r - 74 * g + 112 * bl + (128 << 10) + 512) >> 10);
-      v[c] = (unsigned char)((112 * r - 94 * g - 18 * bl + (128 << 10) + 512) >> 10);
-    }
+    luma_row(r0, y_plane + top * w, w);
+    if (bottom != top) luma_row(r1, y_plane + bottom * w, w);
+    chroma_row(r0, r1, u_plane + k * cw, v_plane + k * cw, w);
   }
 }
