@@ -142,7 +142,7 @@ TEST(CaptureQueue, AFailedWriteStopsTheQueueAndTheEarliestFailureIsReported) {
   const CaptureQueueFailure failure = q.finish();
   EXPECT_EQ(failure.frame, 3u);
   EXPECT_EQ(failure.what, "cannot write frame 3");
-  EXPECT_TRUE(written.count(1) && written.count(2) && written.count(4));
+  ASSERT_TRUE(written.count(1) && written.count(2) && written.count(4));
   // Frames still waiting when the failure came are dropped, not written:
   // at most a buffer's worth beyond frame 5 was ever handed over.
   EXPECT_LE(*written.rbegin(), 5u + 6u);
