@@ -10,6 +10,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 std::string capture_png_path(const std::string &dir, uint64_t frame) {
   char name[32];
   snprintf(name, sizeof name, "/frame-%06llu.png", (unsigned long long)frame);
@@ -35,14 +37,17 @@ static int write_file(const std::string &path, const unsigned char *data, size_t
 
 std::string capture_png_write(CaptureFrame &frame, const std::string &dir) {
   const std::string path = capture_png_path(dir, frame.number);
+  // Turned over in place: the writer owns the frame, and a second buffer
+  // of a frame's size for each one in flight would double what the queue
+  // holds.
   const size_t stride = (size_t)frame.width * 4, h = (size_t)frame.height;
-  frame.scratch.resize(stride * h);
-  for (size_t y = 0; y < h; y++)
-    memcpy(frame.scratch.data() + y * stride, frame.pixels.data() + (h - 1 - y) * stride, stride);
+  unsigned char *rows = frame.pixels.data();
+  for (size_t top = 0, bottom = h - 1; h > 0 && top < bottom; top++, bottom--)
+    std::swap_ranges(rows + top * stride, rows + (top + 1) * stride, rows + bottom * stride);
   unsigned char *png = nullptr;
   size_t size = 0;
-  const unsigned err = lodepng_encode32(&png, &size, frame.scratch.data(), (unsigned)frame.width,
-                                        (unsigned)frame.height);
+  const unsigned err =
+      lodepng_encode32(&png, &size, rows, (unsigned)frame.width, (unsigned)frame.height);
   if (err) {
     free(png);
     return "cannot write " + path + ": " + lodepng_error_text(err);

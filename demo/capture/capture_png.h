@@ -11,7 +11,7 @@
 // DIR/frame-000042.png for frame 42.
 std::string capture_png_path(const std::string &dir, uint64_t frame);
 
-// Turns the frame's rows over (into its scratch), encodes it and writes
+// Turns the frame's rows over (in its own pixels), encodes it and writes
 // the file, every write and the close checked. Returns "" or the one line
 // "cannot write PATH: why". Safe on several threads at once, each with its
 // own frame.

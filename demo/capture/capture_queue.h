@@ -18,8 +18,9 @@
 #include <thread>
 #include <vector>
 
-// One frame: its pixels as read back (RGBA, bottom row first) and room for
-// what a writer makes of them, kept from frame to frame.
+// One frame: its pixels as read back (RGBA, bottom row first; its writer
+// may change them) and room for what a writer makes of them, kept from
+// frame to frame.
 struct CaptureFrame {
   uint64_t number = 0;  // from 1
   int width = 0, height = 0;
