@@ -148,5 +148,8 @@ void kvo_platform_set_present_hook(void (*hook)(void));
 // Reads the whole window (kvo_screen_width x kvo_screen_height) as RGBA,
 // top row first, into rgba. Returns 0 on success.
 int kvo_platform_read_pixels(unsigned char *rgba);
+// The same as GL holds it, bottom row first, with no copy: for a reader
+// that turns the rows over anyway while it converts them (the capture).
+int kvo_platform_read_pixels_bottom_up(unsigned char *rgba);
 
 #endif

@@ -3,19 +3,17 @@
 #include "capture.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <lodepng.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "capture_failure.h"
 #include "capture_folder.h"
+#include "capture_frames.h"
 #include "capture_path.h"
 #include "capture_settings.h"
 #include "capture_timeline.h"
@@ -34,7 +32,6 @@ static bool active;
 static capture_describe_fn describe;
 static CaptureSettings settings;
 static uint64_t frame = 1;  // the frame being made, from 1
-static std::vector<unsigned char> pixels;
 
 int capture_active(void) { return active; }
 
@@ -54,47 +51,10 @@ static capture_frame_t current(void) {
   return f;
 }
 
-// Encoded in memory and written here: every write and the close are
-// checked, so that a full disk is never a frame of 0 bytes.
-static void write_png_frame(void) {
-  char name[32];
-  snprintf(name, sizeof name, "/frame-%06llu.png", (unsigned long long)frame);
-  const std::string path = settings.dir + name;
-  unsigned char *png = nullptr;
-  size_t size = 0;
-  const unsigned err = lodepng_encode32(&png, &size, pixels.data(), (unsigned)kvo_screen_width,
-                                        (unsigned)kvo_screen_height);
-  if (err) {
-    free(png);
-    capture_failed("cannot write " + path + ": " + lodepng_error_text(err));
-  }
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int e = errno;
-    free(png);
-    capture_write_failed(path, e);
-  }
-  size_t done = 0;
-  int e = 0;
-  while (done < size && e == 0) {
-    const ssize_t k = write(fd, png + done, size - done);
-    if (k < 0 && errno == EINTR) continue;
-    if (k < 0) e = errno;
-    else if (k == 0) e = EIO;
-    else done += (size_t)k;
-  }
-  free(png);
-  if (close(fd) != 0 && e == 0) e = errno;
-  if (e != 0) capture_write_failed(path, e);
-}
-
 // After the frame is drawn, before it is presented: keep the picture and
 // its line of the timeline.
 static void on_present(void) {
-  pixels.resize((size_t)kvo_screen_width * (size_t)kvo_screen_height * 4);
-  if (kvo_platform_read_pixels(pixels.data()) != 0)
-    capture_failed("cannot read frame " + std::to_string(frame) + " back from the window");
-  if (!capture_video_frame(pixels, kvo_screen_width, kvo_screen_height, frame)) write_png_frame();
+  capture_frames_add(frame);
   capture_timeline_line(frame, frame_ms(frame), kvo_tics, current(),
                         kvo_render_quads());
 }
@@ -117,7 +77,7 @@ static int on_frame_end(void) {
 // Removes every file of a recording that never made its first frame (the
 // window could not be opened, a setting was refused, a stop came first).
 static void discard(void) {
-  capture_video_abandon();
+  capture_frames_abandon();
   capture_timeline_discard();
   capture_wav_discard();
   capture_remove_made_folders();
@@ -142,6 +102,7 @@ static void finish(void) {
     fprintf(stderr, "\rcapture: stopped by SIG%s after %llu frames; finishing %s/demo.mp4\n",
             sigabbrev_np(stop_signal), (unsigned long long)frames, settings.dir.c_str());
   }
+  capture_frames_finish();  // every frame handed over is written first
   capture_timeline_close();
   capture_wav_finish();
   std::string outputs, video;
@@ -173,6 +134,7 @@ void capture_setup(capture_describe_fn describe_frame) {
   capture_timeline_begin();
   capture_wav_begin();
   capture_video_setup(capture_find_program("ffmpeg"), dir, settings.fps);
+  capture_frames_setup(dir, settings.threads);
   active = true;
   signal(SIGPIPE, SIG_IGN);
   kvo_platform_set_clock(virtual_now);

@@ -5,12 +5,15 @@
 // Part of kvodemo_capture, one job to a file: the virtual clock and the
 // frame hooks (capture.cpp), the settings (capture_settings), the output
 // folder (capture_folder), the search of PATH for ffmpeg (capture_path),
-// the WAV writer (capture_wav), the ffmpeg driver (capture_video), the
-// timeline with the progress line (capture_timeline) and the end of a
-// recording that cannot be written (capture_failure). It knows nothing of
-// the show: the application describes each frame through the callback it
-// hands to capture_setup. It needs the kvolib platform's clock and hooks,
-// the music's capture driver (kvodemo_music) and LodePNG.
+// the WAV writer (capture_wav), the frames' read-back and writers
+// (capture_frames) with the frame queue and its threads (capture_queue),
+// PNG frames (capture_png), the YUV conversion (capture_yuv), the ffmpeg
+// driver (capture_video), the timeline with the progress line
+// (capture_timeline) and the end of a recording that cannot be written
+// (capture_failure). It knows nothing of the show: the application
+// describes each frame through the callback it hands to capture_setup. It
+// needs the kvolib platform's clock and hooks, the music's capture driver
+// (kvodemo_music) and LodePNG.
 #ifndef DEMO_CAPTURE_H
 #define DEMO_CAPTURE_H
 

@@ -7,7 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "capture_video.h"
+#include "capture_frames.h"
 #include "kvolib_message.h"
 
 static bool failed;
@@ -21,7 +21,7 @@ void capture_failed(const std::string &what) {
   failed = true;
   fputc('\n', stderr);  // ends the progress line
   kvo_say("capture: %s", what.c_str());
-  capture_video_abandon();
+  capture_frames_abandon();  // no writer outlives the recording
   if (!finishing) exit(1);
   // exit() is already running the recording's end: leave from here.
   fflush(stdout);

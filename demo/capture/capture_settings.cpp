@@ -1,9 +1,21 @@
-// KVO_CAPTURE and KVO_FPS.
+// KVO_CAPTURE, KVO_FPS, KVO_FRAMES and KVO_CAPTURE_THREADS.
 #include "capture_settings.h"
 
+#include <sched.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "kvolib_message.h"
+
+// The cores this process may run on (a taskset counts), at most 8: more
+// PNG writers than that gain little and take the show's renderer's cores.
+static int default_threads(void) {
+  cpu_set_t set;
+  long n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                       : sysconf(_SC_NPROCESSORS_ONLN);
+  if (n < 1) n = 1;
+  return n > 8 ? 8 : (int)n;
+}
 
 bool capture_read_settings(CaptureSettings *out) {
   const char *d = getenv("KVO_CAPTURE");
@@ -21,6 +33,14 @@ bool capture_read_settings(CaptureSettings *out) {
     char *end = nullptr;
     long v = strtol(n, &end, 10);
     if (end != n && *end == '\0' && v > 0) out->frames = (uint64_t)v;
+  }
+  out->threads = default_threads();
+  if (const char *t = getenv("KVO_CAPTURE_THREADS")) {
+    char *end = nullptr;
+    long v = strtol(t, &end, 10);
+    if (end == t || *end != '\0' || v < 1 || v > 64)
+      kvo_die(2, "KVO_CAPTURE_THREADS \"%s\" is not a thread count from 1 to 64", t);
+    out->threads = (int)v;
   }
   out->dir = d;
   while (out->dir.size() > 1 && out->dir.back() == '/') out->dir.pop_back();

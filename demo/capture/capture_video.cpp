@@ -10,19 +10,25 @@
 #include <unistd.h>
 
 #include "capture_failure.h"
+#include "capture_yuv.h"
 #include "kvolib_message.h"
 
 static std::string ffmpeg;
 static std::string dir;
-static uint32_t fps = 60;
+static uint32_t fps = 40;
 static pid_t encoder = -1;
 static int encoder_fd = -1;
 
 // Runs a program with arguments (no shell), its standard input from a new
 // pipe whose writing end is returned through *to_child (or /dev/null).
+// Everything the child needs is made before the fork: other threads may
+// hold the allocator's lock at that moment.
 static pid_t spawn(const std::vector<std::string> &args, int *to_child) {
+  std::vector<char *> argv;
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
   int fds[2] = {-1, -1};
-  if (to_child && pipe(fds) != 0) return -1;
+  if (to_child && pipe2(fds, O_CLOEXEC) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
     // A group of its own: a terminal's Ctrl+C (sent to the whole foreground
@@ -30,16 +36,11 @@ static pid_t spawn(const std::vector<std::string> &args, int *to_child) {
     // stop half way through on its own.
     setpgid(0, 0);
     if (to_child) {
-      dup2(fds[0], 0);
-      close(fds[0]);
-      close(fds[1]);
+      dup2(fds[0], 0);  // the copy is not closed on exec
     } else {
       int null = open("/dev/null", O_RDONLY);
       if (null >= 0) dup2(null, 0);
     }
-    std::vector<char *> argv;
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -49,7 +50,9 @@ static pid_t spawn(const std::vector<std::string> &args, int *to_child) {
       close(fds[1]);
       return -1;
     }
-    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    // A frame is megabytes: a bigger pipe (where the system allows) lets
+    // ffmpeg and the writer take turns less often.
+    fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
     *to_child = fds[1];
   }
   return pid;
@@ -87,15 +90,20 @@ static std::string ended(int status) {
   return "no status";
 }
 
+// x264's output depends on its thread count, never on the machine: a
+// fixed count keeps a recording the same bytes everywhere.
+static const char kPreset[] = "veryfast", kCrf[] = "18", kThreads[] = "4";
+
 static void start_encoder(int width, int height) {
   char size[32], rate[16];
   snprintf(size, sizeof size, "%dx%d", width, height);
   snprintf(rate, sizeof rate, "%u", fps);
   encoder = spawn({ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                   "-pix_fmt", "rgba", "-s", size, "-framerate", rate, "-i", "pipe:0",
-                   "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-threads", "1",
-                   "-pix_fmt", "yuv420p", "-fflags", "+bitexact", "-flags", "+bitexact",
-                   "-map_metadata", "-1", for_ffmpeg(video_only_path())},
+                   "-pix_fmt", "yuv420p", "-s", size, "-framerate", rate, "-i", "pipe:0",
+                   "-c:v", "libx264", "-preset", kPreset, "-crf", kCrf, "-threads", kThreads,
+                   "-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc",
+                   "smpte170m", "-color_range", "tv", "-fflags", "+bitexact", "-flags",
+                   "+bitexact", "-map_metadata", "-1", for_ffmpeg(video_only_path())},
                   &encoder_fd);
   if (encoder < 0) {
     kvo_say("capture: cannot start %s; writing PNG frames instead", ffmpeg.c_str());
@@ -120,20 +128,31 @@ void capture_video_setup(const std::string &program, const std::string &folder, 
   fps = rate;
 }
 
-bool capture_video_frame(const std::vector<unsigned char> &rgba, int width, int height,
-                         uint64_t frame) {
+bool capture_video_start(int width, int height) {
   if (!ffmpeg.empty() && encoder < 0) start_encoder(width, height);
-  if (encoder < 0) return false;
-  if (!write_all(encoder_fd, rgba.data(), rgba.size())) {
-    // ffmpeg stopped reading: it has said why (a full disk, ...) above.
-    close(encoder_fd);
-    const int status = wait_for(encoder);
-    encoder = -1;
-    unlink(video_only_path().c_str());
-    capture_failed("ffmpeg stopped taking frames at frame " + std::to_string(frame) + " (" +
-                   ended(status) + "); " + dir + "/demo.mp4 not written");
-  }
-  return true;
+  return encoder >= 0;
+}
+
+std::string capture_video_write(CaptureFrame &frame) {
+  frame.scratch.resize(capture_yuv420p_size(frame.width, frame.height));
+  capture_rgba_bottom_up_to_yuv420p(frame.pixels.data(), frame.width, frame.height,
+                                    frame.scratch.data());
+  if (write_all(encoder_fd, frame.scratch.data(), frame.scratch.size())) return "";
+  return "ffmpeg stopped taking frames";
+}
+
+void capture_video_failed(uint64_t frame) {
+  // ffmpeg stopped reading: it has said why (a full disk, ...) above.
+  close(encoder_fd);
+  const int status = wait_for(encoder);
+  encoder = -1;
+  unlink(video_only_path().c_str());
+  capture_failed("ffmpeg stopped taking frames at frame " + std::to_string(frame) + " (" +
+                 ended(status) + "); " + dir + "/demo.mp4 not written");
+}
+
+void capture_video_kill(void) {
+  if (encoder >= 0) kill(encoder, SIGKILL);
 }
 
 void capture_video_abandon(void) {

@@ -156,6 +156,7 @@ TEST(LoopTest, ThreeLoopsInRealTimeDoNotGrow) {
 
 struct RefusalCase {
   const char *name, *variable, *value, *line;
+  bool capture = false;  // a setting only a capture reads
 };
 
 const RefusalCase kRefusals[] = {
@@ -163,16 +164,26 @@ const RefusalCase kRefusals[] = {
     {"LoopTwo", "KVO_LOOP", "2", "KVO_LOOP \"2\" is not 0 or 1"},
     {"HzText", "KVO_HZ", "fast", "KVO_HZ \"fast\" is not a frame rate from 1 to 1000 (or 0 for unpaced)"},
     {"HzNegative", "KVO_HZ", "-60", "KVO_HZ \"-60\" is not a frame rate from 1 to 1000 (or 0 for unpaced)"},
+    {"FpsZero", "KVO_FPS", "0", "KVO_FPS \"0\" is not a frame rate from 1 to 1000", true},
+    {"ThreadsZero", "KVO_CAPTURE_THREADS", "0",
+     "KVO_CAPTURE_THREADS \"0\" is not a thread count from 1 to 64", true},
+    {"ThreadsTooMany", "KVO_CAPTURE_THREADS", "65",
+     "KVO_CAPTURE_THREADS \"65\" is not a thread count from 1 to 64", true},
+    {"ThreadsText", "KVO_CAPTURE_THREADS", "4x",
+     "KVO_CAPTURE_THREADS \"4x\" is not a thread count from 1 to 64", true},
 };
 
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RefusalTest, OneLineAndStatus2) {
   const RefusalCase &c = GetParam();
-  kvo_test::RunResult r = show::RunDemo(
-      {{"KVO_VIDEO", "headless"}, {"KVO_FRAMES", "5"}, {c.variable, c.value}}, 60);
+  kvo_test::TempDir out("kvo-refused");
+  kvo_test::EnvList env = {{"KVO_VIDEO", "headless"}, {"KVO_FRAMES", "5"}, {c.variable, c.value}};
+  if (c.capture) env.push_back({"KVO_CAPTURE", out.path() + "/cap"});
+  kvo_test::RunResult r = show::RunDemo(env, 60);
   EXPECT_EQ(r.status, 2) << Describe(r);
   EXPECT_EQ(r.err, std::string("kvodemo: ") + c.line + "\n");
+  EXPECT_FALSE(show::Exists(out.path() + "/cap")) << "a refused capture made its folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, RefusalTest, ::testing::ValuesIn(kRefusals),

@@ -51,22 +51,47 @@ TEST(Capture, TheSameCaptureTwiceIsTheSameBytes) {
   }
 }
 
+// The PNG frames are written by a pool of threads: whatever its size, each
+// frame is the same file.
+TEST(Capture, ThePngFramesAreTheSameBytesForAnyNumberOfWriters) {
+  const long frames = 40;
+  const std::string one = Fresh("writers-1"), four = Fresh("writers-4");
+  for (const std::string &dir : {one, four}) {
+    Env env = CaptureEnv(dir, frames, false);
+    env.push_back({"KVO_CAPTURE_THREADS", dir == one ? "1" : "4"});
+    RunResult r = RunDemo(env, 300);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  EXPECT_EQ(ListDir(one), ListDir(four));
+  ASSERT_EQ(ListDir(four, "frame-").size(), (size_t)frames);
+  for (long f = 1; f <= frames; f++) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    ExpectSameFile(FramePath(one, f), FramePath(four, f));
+    if (HasFailure()) break;
+  }
+}
+
 // Frame rates whose frames are not a whole number of milliseconds or of
 // samples: each frame's slice of music ends at n / fps seconds, rounded
-// down to a sample, so the slices add up to the frames' whole time.
+// down to a sample, so the slices add up to the frames' whole time. Without
+// KVO_FPS a capture makes a frame for each 25-ms tic: 40 a second.
 TEST(Capture, MusicAndTimeFollowTheFrameRateWhateverItDivides) {
   struct Case {
     int fps;
     long frames;
+    bool set;  // false: KVO_FPS unset, the default rate
   };
-  const Case cases[] = {{13, 40}, {7, 20}, {1000, 300}, {1, 3}};
+  const Case cases[] = {{13, 40, true}, {7, 20, true}, {1000, 300, true}, {1, 3, true},
+                        {40, 30, false}};
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::to_string(c.fps) + " fps");
-    const std::string dir = Fresh("fps-" + std::to_string(c.fps));
-    Env env = CaptureEnv(dir, c.frames, false);
-    for (auto &kv : env)
+    SCOPED_TRACE(std::to_string(c.fps) + " fps" + (c.set ? "" : ", the default"));
+    const std::string dir = Fresh("fps-" + std::to_string(c.fps) + (c.set ? "" : "-default"));
+    Env env = CaptureEnv(dir, c.frames, false), with;
+    for (auto &kv : env) {
       if (kv.first == "KVO_FPS") kv.second = std::to_string(c.fps);
-    RunResult r = RunDemo(env, 120);
+      if (kv.first != "KVO_FPS" || c.set) with.push_back(kv);
+    }
+    RunResult r = RunDemo(with, 120);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<TimelineLine> lines;
     std::string why;
@@ -177,8 +202,8 @@ TEST(Capture, WithFfmpegTheShowBecomesOneRepeatableMp4OfH264AndAac) {
   EXPECT_LE(audio, seconds + 1024.0 / 44100 + 0.001);
   EXPECT_NEAR(atof(Probe(ffprobe, mp4, "", "format=duration").c_str()), seconds, 0.05);
 
-  // The encoder runs on one thread with bit-exact flags and no metadata:
-  // the same capture again is the same file.
+  // The encoder runs on a fixed number of threads with bit-exact flags and
+  // no metadata: the same capture again is the same file.
   const std::string again = Fresh("mp4-again");
   r = RunDemo(CaptureEnv(again, frames, true), 300);
   ASSERT_EQ(r.status, 0) << r.err;

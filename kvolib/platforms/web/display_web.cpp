@@ -126,13 +126,19 @@ static void (*present_hook)(void);
 
 void kvo_platform_set_present_hook(void (*hook)(void)) { present_hook = hook; }
 
-int kvo_platform_read_pixels(unsigned char *rgba) {
+int kvo_platform_read_pixels_bottom_up(unsigned char *rgba) {
   const int w = kvo_screen_width, h = kvo_screen_height;
   if (w <= 0 || h <= 0) return -1;
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  if (glGetError() != GL_NO_ERROR) return -1;
-  const size_t stride = (size_t)w * 4;
+  return glGetError() == GL_NO_ERROR ? 0 : -1;
+}
+
+int kvo_platform_read_pixels(unsigned char *rgba) {
+  if (kvo_platform_read_pixels_bottom_up(rgba) != 0) return -1;
+  // GL counts rows from the bottom; images count them from the top.
+  const int h = kvo_screen_height;
+  const size_t stride = (size_t)kvo_screen_width * 4;
   std::vector<unsigned char> row(stride);
   for (int top = 0, bottom = h - 1; top < bottom; top++, bottom--) {
     memcpy(row.data(), rgba + (size_t)top * stride, stride);
