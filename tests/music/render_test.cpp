@@ -19,8 +19,10 @@
 namespace {
 
 const int kPositions = 24;
-const uint64_t kFramesPerPosition = 64ull * kFramesPerRow;
-const uint64_t kSongFrames = kPositions * kFramesPerPosition;  // 184.32 s
+// From the song's header: its rows, speed and tempo.
+uint64_t frames_per_row() { return song_frames_per_row(); }
+uint64_t frames_per_position() { return 64ull * frames_per_row(); }
+uint64_t song_frames() { return kPositions * frames_per_position(); }
 
 struct Render {
   std::vector<int16_t> pcm;     // interleaved stereo, up to the end
@@ -50,6 +52,7 @@ Render render_song() {
   size_t i = 0;
   uint64_t mixed = 0;
   const double cpu0 = cpu_now();
+  const uint64_t kFramesPerRow = frames_per_row(), kSongFrames = song_frames();
   while (!xmfinished() && mixed < kSongFrames + 10 * 44100) {
     const uint32_t want = sizes[i++ % (sizeof sizes / sizeof sizes[0])];
     xmcapture_request(want);
@@ -142,6 +145,7 @@ TEST(Render, IsDeterministicAcrossProcesses) {
 
 TEST(Render, RequestsPositionsAndTheEnd) {
   ASSERT_FALSE(song.pcm.empty());
+  const uint64_t kSongFrames = song_frames();
   EXPECT_EQ(song.size_errors, 0);
   EXPECT_EQ(song.position_errors, 0);
   EXPECT_EQ(song.max_track, kPositions);  // sngpos reaches numpos: no restart
@@ -157,6 +161,7 @@ TEST(Render, RequestsPositionsAndTheEnd) {
 
 TEST(Render, NeitherSilentNorClipping) {
   ASSERT_FALSE(song.pcm.empty());
+  const uint64_t kSongFrames = song_frames();
   const Level all = level(song.pcm, 0, kSongFrames);
   int at_rail = 0;
   for (int16_t v : song.pcm)
@@ -170,6 +175,8 @@ TEST(Render, NeitherSilentNorClipping) {
 
 TEST(Render, LoudnessOfEachPosition) {
   ASSERT_FALSE(song.pcm.empty());
+  const uint64_t kFramesPerRow = frames_per_row(), kFramesPerPosition = frames_per_position(),
+                 kSongFrames = song_frames();
   printf("pos  RMS dBFS   peak\n");
   for (int p = 0; p < kPositions; p++) {
     const Level l = level(song.pcm, p * kFramesPerPosition, (p + 1) * kFramesPerPosition);
@@ -191,11 +198,12 @@ TEST(Render, LoudnessOfEachPosition) {
 TEST(Render, KnocksOfPosition5AreItsOnsets) {
   ASSERT_FALSE(song.pcm.empty());
   // Energy of the mono signal's first difference (which weights the sharp
-  // starts of sounds over held tones) in windows of 147 frames (3.3 ms, 36
+  // starts of sounds over held tones) in windows of 147 frames (3.3 ms, 47
   // to a row); an onset is a window at least 9 dB above the loudest of the
   // 12 windows (40 ms) before it and louder than -45 dBFS; onsets closer
   // than 50 ms are one.
   const uint32_t w = 147;
+  const uint64_t kFramesPerRow = frames_per_row(), kFramesPerPosition = frames_per_position();
   const uint64_t start = 5 * kFramesPerPosition;
   const size_t windows = (size_t)(kFramesPerPosition / w);
   std::vector<double> e(windows, 0.0);
