@@ -513,13 +513,14 @@ TEST_F(Show, MusicIsHeardThroughTheShow) {
   ASSERT_EQ(wav.samples.size(), (size_t)Frames() * 44100 / kFps * 2);
   // The song opens near silence (a drone rising from nothing in its first
   // position) and fades out in its last. In between it is heard in every
-  // frame's slice, but for the short break where "knock" swells in.
+  // frame's slice, but for its short stops and the knock's position, which
+  // draws back to near silence around its knocks.
   const int length = SongLength(std::string(KVO_RUN_DIR) + "/aac.xm");
   const size_t slice = 44100 / kFps * 2;
   double all = 0;
   long frames = 0, quiet = 0;
   for (long f = 1; f <= Frames(); f++) {
-    if (At(f).track < 1 || At(f).track > length - 2) continue;
+    if (At(f).track < 1 || At(f).track > length - 2 || At(f).scene == "knock") continue;
     double energy = 0;
     for (size_t i = (size_t)(f - 1) * slice; i < (size_t)f * slice; i++)
       energy += (double)wav.samples[i] * wav.samples[i];
