@@ -9,6 +9,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <algorithm>
 #include <set>
 
 #include "music_capture.h"
@@ -193,6 +194,43 @@ TEST(Render, LoudnessOfEachPosition) {
   const Level tail = level(song.pcm, kSongFrames - 4 * kFramesPerRow, kSongFrames);
   printf("last four rows: RMS %.1f dBFS, peak %d\n", tail.rms_db, tail.peak);
   EXPECT_LT(tail.rms_db, -60.0);
+}
+
+TEST(Render, LoudnessMakesAnArc) {
+  ASSERT_FALSE(song.pcm.empty());
+  const uint64_t kFramesPerPosition = frames_per_position(), beat = 4 * frames_per_row();
+  // After the intro (positions 0 and 1) the quietest and the loudest
+  // position lie far apart; the knock's position is a break far below the
+  // build before it; the finale (20-22) is the loudest stretch.
+  std::vector<double> pos;
+  for (int p = 0; p < kPositions; p++)
+    pos.push_back(level(song.pcm, p * kFramesPerPosition, (p + 1) * kFramesPerPosition).rms_db);
+  const double lo = *std::min_element(pos.begin() + 2, pos.end());
+  const double hi = *std::max_element(pos.begin() + 2, pos.end());
+  printf("after the intro: %.1f to %.1f dBFS, %.1f dB apart\n", lo, hi, hi - lo);
+  EXPECT_GE(hi - lo, 8.0);
+  EXPECT_LT(pos[5], pos[4] - 10.0) << "the knock's break";
+  const double finale = level(song.pcm, 20 * kFramesPerPosition, 23 * kFramesPerPosition).rms_db;
+  for (int p = 2; p < 20; p++) EXPECT_LT(pos[p], finale) << "position " << p;
+  // No stretch of 30 s or more (3 positions) holds within 3 dB, beat by
+  // beat: a section that does not move is heard as flat.
+  std::vector<double> beats;
+  for (uint64_t f = 2 * kFramesPerPosition; f + beat <= song_frames(); f += beat)
+    beats.push_back(level(song.pcm, f, f + beat).rms_db);
+  size_t longest = 0;
+  for (size_t i = 0; i < beats.size(); i++) {
+    double b_lo = beats[i], b_hi = beats[i];
+    size_t j = i;
+    while (j + 1 < beats.size() && std::max(b_hi, beats[j + 1]) - std::min(b_lo, beats[j + 1]) <= 3.0) {
+      j++;
+      b_lo = std::min(b_lo, beats[j]);
+      b_hi = std::max(b_hi, beats[j]);
+    }
+    longest = std::max(longest, j - i + 1);
+  }
+  const double longest_s = longest * beat / 44100.0;
+  printf("longest stretch within 3 dB, beat by beat: %.1f s\n", longest_s);
+  EXPECT_LT(longest_s, 30.0);
 }
 
 TEST(Render, KnocksOfPosition5AreItsOnsets) {
