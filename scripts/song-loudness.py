@@ -168,7 +168,10 @@ def render(module, keep):
         if r.returncode != 0 or not os.path.exists(out):
             fail(f"{cmd[0]} could not render {module}: {(r.stderr or r.stdout).strip()}")
         if keep:
-            shutil.copyfile(out, keep)
+            try:
+                shutil.copyfile(out, keep)
+            except OSError as e:
+                fail(f"{keep}: the render could not be kept ({e.strerror})")
         return Song(out), cmd[0]
     finally:
         shutil.rmtree(work, ignore_errors=True)
