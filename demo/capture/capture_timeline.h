@@ -25,7 +25,7 @@ void capture_timeline_line(uint64_t frame, uint64_t ms, int tics, const capture_
 void capture_timeline_close(void);
 
 // Over the last one, every 15th frame and whenever the scene changes:
-// "capture: position 3 row 12  0:25.6 of 3:04.3  4.2x real time  0:16 left  jojo"
+// "capture: position 3 row 12  0:31.9 of 4:00.0  4.2x real time  0:49 left  jojo"
 // (the song position, the show time recorded of the total, the speed
 // against the wall clock, the time left at that speed). done_ms is the
 // show time recorded, total_ms the show's length (0: not known).

@@ -1,18 +1,20 @@
 // The silent clock of the music mode: when there is no module to play, the
-// song position still moves at the pace of a standard song (speed 6 at
-// 125 BPM: a row every 120 ms, 64 rows to a position), so the show lasts as
-// long as with music. In real time it follows CLOCK_MONOTONIC from its
+// song position still moves at the pace of the show's song, aac.xm (speed 6
+// at 96 BPM as libmikmod mixes it at 44100 Hz: a row every 156.2 ms, 64
+// rows to a position), so the show lasts as long as with music and its
+// scenes keep their times. In real time it follows CLOCK_MONOTONIC from its
 // start, without drift; in a capture it follows the sample frames asked
 // for (xmcapture_request), so a capture on virtual time keeps it too.
-// After the standard song's last position it rests at the position past
-// the end, row 0 (see songplayedout).
+// After the song's last position it rests at the position past the end,
+// row 0 (see songplayedout).
 #ifndef DEMO_SILENT_SONG_H
 #define DEMO_SILENT_SONG_H
 
 #include <stdint.h>
 
-// Sample frames of one row: 6 ticks of 882 frames at 44100 Hz.
-#define SILENTSONG_FRAMES_PER_ROW 5292u
+// Sample frames of one row: 6 ticks of 1148 frames (44100 * 2.5 / 96,
+// rounded down as libmikmod does) at 44100 Hz.
+#define SILENTSONG_FRAMES_PER_ROW 6888u
 
 // Starts (or starts over) the silent song: xmtrack 0, xmrow 0 from now.
 void silentsongstart(void);

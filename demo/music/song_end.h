@@ -8,7 +8,7 @@
 // plays more than 16 times its pattern's rows is more than any pattern loop
 // (E6x repeats at most 15 more times) can make, so the song is going round.
 //
-// Without a module the song is the silent clock's: the standard song of
+// Without a module the song is the silent clock's: aac.xm's pace for
 // SILENTSONG_POSITIONS positions, played out once xmtrack reaches it.
 #ifndef DEMO_SONG_END_H
 #define DEMO_SONG_END_H

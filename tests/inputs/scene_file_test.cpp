@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "run_folder.h"
+#include "support/song_timing.h"
 
 namespace {
 
@@ -43,12 +44,17 @@ class SceneFile : public ::testing::TestWithParam<SceneFileCase> {};
 
 TEST_P(SceneFile, IsOneLineAndTheShowGoesOnWithoutItsSprites) {
   inputs::RunFolder run;
-  // The file of "fade", the first scene with sprites (from about 7.7 s).
+  // The file of "fade", the first scene with sprites (from position 1):
+  // the capture runs to a second and a half past its start.
+  kvo_test::SongTiming song;
+  std::string error;
+  ASSERT_TRUE(kvo_test::ReadSongTiming(run / "aac.xm", &song, &error)) << error;
+  const int frames = (int)((song.Ms(1, 0) + 1500) / 100);
   run.Remove("data/hello2.dat");
   GetParam().make(run / "data/hello2.dat");
   const std::string cap = run / "cap";
-  kvo_test::RunResult r =
-      run.Run({{"KVO_CAPTURE", cap}, {"KVO_FPS", "10"}, {"KVO_FRAMES", "90"}}, 120);
+  kvo_test::RunResult r = run.Run(
+      {{"KVO_CAPTURE", cap}, {"KVO_FPS", "10"}, {"KVO_FRAMES", std::to_string(frames)}}, 120);
   EXPECT_EQ(r.status, 0) << kvo_test::Describe(r);
   const std::string line = std::string("kvodemo: data/hello2.dat: ") + GetParam().said +
                            "; the scene goes on without its sprites\n";

@@ -14,10 +14,12 @@
 #include "music_capture.h"
 #include "module_vet.h"
 #include "playxm.h"
+#include "silent_song.h"
 #include "song_end.h"
 #include "support.h"
 #include "support/capture.h"
 #include "support/clock.h"
+#include "support/song_timing.h"
 
 namespace {
 
@@ -87,7 +89,20 @@ struct Case {
   std::string dir;
   std::string text;  // exactly what is printed
   const char *plays;
+  uint32_t frames_per_row;  // of the song that plays, or of the silent song
 };
+
+// Sample frames of a row of an XM module, from its header (0 when it
+// cannot be read, which fails the case).
+uint32_t xm_frames_per_row(const std::string &path) {
+  kvo_test::SongTiming t;
+  std::string error;
+  if (!kvo_test::ReadSongTiming(path, &t, &error)) {
+    ADD_FAILURE() << error;
+    return 0;
+  }
+  return t.FramesPerRow();
+}
 
 TEST(MusicStart, EachKindOfFileGivesItsLineAndTheShowGoesOn) {
   const std::string fifo = scratch_dir(), directory = scratch_dir();
@@ -95,21 +110,26 @@ TEST(MusicStart, EachKindOfFileGivesItsLineAndTheShowGoesOn) {
   ASSERT_EQ(mkdir((directory + "/aac.xm").c_str(), 0755), 0);
   auto fixture = [](const char *name) { return dir_with_song(read_bytes(fixture_path(name))); };
 
+  const uint32_t silent = SILENTSONG_FRAMES_PER_ROW;
   const std::vector<Case> cases = {
-      {"the song", dir_with_song(read_bytes(song_path())), "", "music"},
-      {"a song that loops", fixture("loop_back.xm"), "", "music"},
-      {"a MOD under the song's name", fixture("break_out.mod"), "", "music"},
-      {"missing", scratch_dir(), line("missing"), "silent"},
-      {"a FIFO", fifo, line("not a regular file (a FIFO)"), "silent"},
-      {"a directory", directory, line("not a regular file (a directory)"), "silent"},
-      {"empty", dir_with_song({}), line("empty"), "silent"},
-      {"no orders", fixture("no_orders.xm"), line("its song has no positions to play"), "silent"},
+      {"the song", dir_with_song(read_bytes(song_path())), "", "music",
+       xm_frames_per_row(song_path())},
+      {"a song that loops", fixture("loop_back.xm"), "", "music",
+       xm_frames_per_row(fixture_path("loop_back.xm"))},
+      {"a MOD under the song's name", fixture("break_out.mod"), "", "music", kFramesPerRow},
+      {"missing", scratch_dir(), line("missing"), "silent", silent},
+      {"a FIFO", fifo, line("not a regular file (a FIFO)"), "silent", silent},
+      {"a directory", directory, line("not a regular file (a directory)"), "silent", silent},
+      {"empty", dir_with_song({}), line("empty"), "silent", silent},
+      {"no orders", fixture("no_orders.xm"), line("its song has no positions to play"), "silent",
+       silent},
       {"cut short", fixture("truncated.xm"),
-       line("not a module libmikmod can load (Module sample format not recognized)"), "silent"},
+       line("not a module libmikmod can load (Module sample format not recognized)"), "silent",
+       silent},
       {"damaged", fixture("corrupted.xm"),
-       line("not a module libmikmod can load (Failure loading module pattern)"), "silent"},
+       line("not a module libmikmod can load (Failure loading module pattern)"), "silent", silent},
       {"not a module", fixture("text.xm"),
-       line("not a module libmikmod can load (Module format not recognized)"), "silent"},
+       line("not a module libmikmod can load (Module format not recognized)"), "silent", silent},
   };
   for (const bool ahead : {false, true}) {
     for (const Case &c : cases) {
@@ -119,8 +139,10 @@ TEST(MusicStart, EachKindOfFileGivesItsLineAndTheShowGoesOn) {
       EXPECT_TRUE(o.went_on) << name;
       EXPECT_EQ(o.text, c.text) << name;
       EXPECT_EQ(o.plays, c.plays) << name;
-      // A second of 60 fps frames is 8 rows of either song.
-      EXPECT_EQ(o.beat, 8) << name;
+      // A second of 60 fps frames (44100 sample frames) ends in the row
+      // that its last frame belongs to, of the song that plays.
+      ASSERT_GT(c.frames_per_row, 0u) << name;
+      EXPECT_EQ(o.beat, (int)((60 * 735 - 1) / c.frames_per_row)) << name;
       EXPECT_LT(o.seconds, 3.0) << name;
     }
   }

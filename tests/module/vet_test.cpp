@@ -8,6 +8,7 @@
 #include "module_vet.h"
 #include "support.h"
 #include "support/clock.h"
+#include "support/song_timing.h"
 
 namespace {
 
@@ -17,6 +18,10 @@ struct Accepted {
 };
 
 TEST(Vet, AcceptsSongsThatPlayOutAndMeasuresWhere) {
+  kvo_test::SongTiming song;
+  std::string error;
+  ASSERT_TRUE(kvo_test::ReadSongTiming(song_path(), &song, &error)) << error;
+  const unsigned long long song_frames_per_row = song.FramesPerRow();
   const std::vector<Accepted> cases = {
       {"aac.xm", 24 * 64, 24 * 64 + 1},  // stops after its 24 positions
       // Position 3 jumps to order 1 on its last row: out as the row starts.
@@ -35,7 +40,10 @@ TEST(Vet, AcceptsSongsThatPlayOutAndMeasuresWhere) {
     std::string why;
     unsigned long long frames = 0;
     EXPECT_EQ(vetmodule(bytes, kModuleVetSeconds, why, &frames), 0) << c.name << ": " << why;
-    const double rows = frames / (double)kFramesPerRow;
+    // Rows of the module's own pace (aac.xm's from its header; the
+    // fixtures are standard songs).
+    const double rows = frames / (double)(c.name == std::string("aac.xm") ? song_frames_per_row
+                                                                         : kFramesPerRow);
     EXPECT_GE(rows, c.first_row) << c.name;
     EXPECT_LT(rows, c.last_row) << c.name;
   }

@@ -1,7 +1,7 @@
 // The capture mode without "aac.xm": the one line about the file, the song
 // counts as finished for the capture's music, every request gives exactly
 // that many zero frames, and the position follows the frames asked for at
-// a standard song's pace, to the silent song's end after 24 positions, and
+// the song's pace, to the silent song's end after 24 positions, and
 // again from the start after songrestart.
 #include <gtest/gtest.h>
 
@@ -34,11 +34,12 @@ TEST(CaptureMissing, RequestsGiveSilenceOfTheRequestedLength) {
     for (uint32_t i = 0; i < 2 * want; i++) ASSERT_EQ(s[i], 0) << i;
   }
   EXPECT_EQ(silentclock_calls, 0);
-  // 44836 frames: the last of them is in row 8.
+  // 44836 frames: the row that the last of them is in.
+  const int row = (int)((44836 - 1) / SILENTSONG_FRAMES_PER_ROW);
   EXPECT_EQ(xmtrack, 0);
-  EXPECT_EQ(xmrow, 8);
+  EXPECT_EQ(xmrow, row);
   xmupdate();  // a second update for the same request adds nothing
-  EXPECT_EQ(xmrow, 8);
+  EXPECT_EQ(xmrow, row);
 }
 
 // 60 fps frames from the start until the silent song has played out.
@@ -60,7 +61,7 @@ TEST(CaptureMissing, SilentSongPlaysOutAfterTwentyFourPositionsAndStartsOver) {
   EXPECT_EQ(xmrow, 0);
   std::vector<int> tracks;
   const uint64_t first = frames_to_the_end(&tracks);
-  // The first frame past 24 positions of 64 rows of 5292 frames.
+  // The first frame past 24 positions of 64 rows.
   const uint64_t song = 24ull * 64 * SILENTSONG_FRAMES_PER_ROW;
   EXPECT_EQ(first, (song / 735 + 1) * 735);
   ASSERT_EQ(tracks.size(), 25u);

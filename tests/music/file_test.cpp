@@ -148,8 +148,12 @@ TEST(SongFile, IsAnXm0104WithTheScheduleShape) {
   EXPECT_LE(p.channels, 12);
   EXPECT_EQ(p.flags & 1, 1);  // linear slides
   const double position_seconds = 64.0 * p.speed * 2.5 / p.bpm;
-  EXPECT_GE(position_seconds, 6.0);
-  EXPECT_LE(position_seconds, 9.0);
+  // A beat of four rows is 25 of the show's 25-ms tics (the box pulse's 50
+  // tics are two beats), and the song about four minutes long.
+  EXPECT_EQ(4 * p.speed * 2500 % p.bpm, 0) << "speed " << p.speed << ", " << p.bpm << " BPM";
+  EXPECT_EQ(4 * p.speed * 2500 / p.bpm, 625);
+  EXPECT_GE(song_seconds(p), 180.0);
+  EXPECT_LE(song_seconds(p), 300.0);
   for (int o : p.orders) {
     ASSERT_LT(o, p.patterns);
     EXPECT_EQ(p.pattern_rows[o], 64) << "pattern " << o;
@@ -217,8 +221,10 @@ TEST(SongFile, LibmikmodLoadsItWithTheExpectedPositions) {
   ASSERT_NE(m, nullptr) << MikMod_strerror(MikMod_errno);
   EXPECT_EQ(m->numpos, kPositions);
   EXPECT_EQ(m->numchn, 12);
-  EXPECT_EQ(m->initspeed, 6);
-  EXPECT_EQ(m->inittempo, 125);
+  const Parsed p = parse(read_file(song_path()));
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(m->initspeed, p.speed);
+  EXPECT_EQ(m->inittempo, p.bpm);
   EXPECT_GE(m->numins, 7);
   for (int i = 0; i < m->numpos; i++) EXPECT_EQ(m->pattrows[m->positions[i]], 64) << "position " << i;
   Player_Free(m);

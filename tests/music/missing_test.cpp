@@ -1,13 +1,14 @@
 // playxm without "aac.xm" in the working directory: one line naming the
 // file and what is wrong, no sound driver set up for a song that isn't
 // there, a second call that does nothing, and the position from the silent
-// song at a standard song's pace (a row every 120 ms on the monotonic
-// clock), not the sound-off build's row per frame.
+// song at aac.xm's pace (its row on the monotonic clock), not the
+// sound-off build's row per frame.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "kvolib_message.h"
 #include "playxm.h"
+#include "silent_song.h"
 #include "song_end.h"
 #include "support.h"
 #include "support/clock.h"
@@ -37,7 +38,14 @@ TEST(PlayxmMissing, SecondCallDoesNothingAfterAFailedStart) {
   EXPECT_EQ(module, nullptr);
 }
 
-TEST(PlayxmMissing, PositionKeepsTheStandardSongsPace) {
+TEST(PlayxmMissing, SilentSongIsTheSongsLengthAndPace) {
+  // Without its music the show keeps the times it has with it.
+  EXPECT_EQ(SILENTSONG_FRAMES_PER_ROW, song_timing().FramesPerRow());
+  EXPECT_EQ(SILENTSONG_POSITIONS, song_timing().Positions());
+  EXPECT_EQ(SILENTSONG_POSITIONS * 64, song_timing().RowsBefore(song_timing().Positions()));
+}
+
+TEST(PlayxmMissing, PositionKeepsTheSongsPace) {
   // Two seconds of 60 Hz frames: the row is the one due on the clock.
   int worst = 0;
   while (kvo_test::MonotonicSeconds() < started + 2.0) {
@@ -45,15 +53,16 @@ TEST(PlayxmMissing, PositionKeepsTheStandardSongsPace) {
     xmupdate();
     const double after = kvo_test::MonotonicSeconds();
     const int beat = xmtrack * 64 + xmrow;
-    const int earliest = (int)((before - started) / kSecondsPerRow);
-    const int latest = (int)((after - started) / kSecondsPerRow);
+    const int earliest = (int)((before - started) / song_seconds_per_row());
+    const int latest = (int)((after - started) / song_seconds_per_row());
     const int off = beat < earliest ? earliest - beat : beat > latest ? beat - latest : 0;
     worst = off > worst ? off : worst;
     usleep(16000);
   }
   EXPECT_LE(worst, 1);
-  EXPECT_GE(xmtrack * 64 + xmrow, 15);  // 2 s is 16.7 rows
-  EXPECT_LE(xmtrack * 64 + xmrow, 17);
+  const int due = (int)(2.0 / song_seconds_per_row());
+  EXPECT_GE(xmtrack * 64 + xmrow, due - 1);
+  EXPECT_LE(xmtrack * 64 + xmrow, due + 1);
   EXPECT_EQ(silentclock_calls, 0);
   EXPECT_EQ(songplayedout(), 0);
 }

@@ -27,8 +27,9 @@ TEST(PlayxmNoSound, KvoAudioNonePlaysSilentlyInTime) {
   const PaceCheck pace = follow_the_clock(first.returned_at, 2.0);
   EXPECT_LE(pace.worst, 1) << pace.worst_at;
   EXPECT_FALSE(pace.went_back);
-  EXPECT_GE(xmtrack * 64 + xmrow, 15);
-  EXPECT_LE(xmtrack * 64 + xmrow, 18);
+  const int due = (int)(2.0 / song_seconds_per_row());
+  EXPECT_GE(xmtrack * 64 + xmrow, due - 1);
+  EXPECT_LE(xmtrack * 64 + xmrow, due + 2);
 }
 
 }  // namespace

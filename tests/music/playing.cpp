@@ -21,8 +21,8 @@ PaceCheck follow_the_clock(double started, double seconds) {
     xmupdate();
     const double after = kvo_test::MonotonicSeconds();
     const int beat = xmtrack * 64 + xmrow;
-    const int earliest = (int)((before - started) / kSecondsPerRow);
-    const int latest = (int)((after - started) / kSecondsPerRow);
+    const int earliest = (int)((before - started) / song_seconds_per_row());
+    const int latest = (int)((after - started) / song_seconds_per_row());
     const int off = beat < earliest ? earliest - beat : beat > latest ? beat - latest : 0;
     if (off > c.worst) {
       c.worst = off;

@@ -9,6 +9,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <algorithm>
 #include <set>
 
 #include "music_capture.h"
@@ -19,8 +20,10 @@
 namespace {
 
 const int kPositions = 24;
-const uint64_t kFramesPerPosition = 64ull * kFramesPerRow;
-const uint64_t kSongFrames = kPositions * kFramesPerPosition;  // 184.32 s
+// From the song's header: its rows, speed and tempo.
+uint64_t frames_per_row() { return song_frames_per_row(); }
+uint64_t frames_per_position() { return 64ull * frames_per_row(); }
+uint64_t song_frames() { return kPositions * frames_per_position(); }
 
 struct Render {
   std::vector<int16_t> pcm;     // interleaved stereo, up to the end
@@ -50,6 +53,7 @@ Render render_song() {
   size_t i = 0;
   uint64_t mixed = 0;
   const double cpu0 = cpu_now();
+  const uint64_t kFramesPerRow = frames_per_row(), kSongFrames = song_frames();
   while (!xmfinished() && mixed < kSongFrames + 10 * 44100) {
     const uint32_t want = sizes[i++ % (sizeof sizes / sizeof sizes[0])];
     xmcapture_request(want);
@@ -142,6 +146,7 @@ TEST(Render, IsDeterministicAcrossProcesses) {
 
 TEST(Render, RequestsPositionsAndTheEnd) {
   ASSERT_FALSE(song.pcm.empty());
+  const uint64_t kSongFrames = song_frames();
   EXPECT_EQ(song.size_errors, 0);
   EXPECT_EQ(song.position_errors, 0);
   EXPECT_EQ(song.max_track, kPositions);  // sngpos reaches numpos: no restart
@@ -157,6 +162,7 @@ TEST(Render, RequestsPositionsAndTheEnd) {
 
 TEST(Render, NeitherSilentNorClipping) {
   ASSERT_FALSE(song.pcm.empty());
+  const uint64_t kSongFrames = song_frames();
   const Level all = level(song.pcm, 0, kSongFrames);
   int at_rail = 0;
   for (int16_t v : song.pcm)
@@ -170,6 +176,8 @@ TEST(Render, NeitherSilentNorClipping) {
 
 TEST(Render, LoudnessOfEachPosition) {
   ASSERT_FALSE(song.pcm.empty());
+  const uint64_t kFramesPerRow = frames_per_row(), kFramesPerPosition = frames_per_position(),
+                 kSongFrames = song_frames();
   printf("pos  RMS dBFS   peak\n");
   for (int p = 0; p < kPositions; p++) {
     const Level l = level(song.pcm, p * kFramesPerPosition, (p + 1) * kFramesPerPosition);
@@ -188,14 +196,52 @@ TEST(Render, LoudnessOfEachPosition) {
   EXPECT_LT(tail.rms_db, -60.0);
 }
 
+TEST(Render, LoudnessMakesAnArc) {
+  ASSERT_FALSE(song.pcm.empty());
+  const uint64_t kFramesPerPosition = frames_per_position(), beat = 4 * frames_per_row();
+  // After the intro (positions 0 and 1) the quietest and the loudest
+  // position lie far apart; the knock's position is a break far below the
+  // build before it; the finale (20-22) is the loudest stretch.
+  std::vector<double> pos;
+  for (int p = 0; p < kPositions; p++)
+    pos.push_back(level(song.pcm, p * kFramesPerPosition, (p + 1) * kFramesPerPosition).rms_db);
+  const double lo = *std::min_element(pos.begin() + 2, pos.end());
+  const double hi = *std::max_element(pos.begin() + 2, pos.end());
+  printf("after the intro: %.1f to %.1f dBFS, %.1f dB apart\n", lo, hi, hi - lo);
+  EXPECT_GE(hi - lo, 8.0);
+  EXPECT_LT(pos[5], pos[4] - 10.0) << "the knock's break";
+  const double finale = level(song.pcm, 20 * kFramesPerPosition, 23 * kFramesPerPosition).rms_db;
+  for (int p = 2; p < 20; p++) EXPECT_LT(pos[p], finale) << "position " << p;
+  // No stretch of 30 s or more (3 positions) holds within 3 dB, beat by
+  // beat: a section that does not move is heard as flat.
+  std::vector<double> beats;
+  for (uint64_t f = 2 * kFramesPerPosition; f + beat <= song_frames(); f += beat)
+    beats.push_back(level(song.pcm, f, f + beat).rms_db);
+  size_t longest = 0;
+  for (size_t i = 0; i < beats.size(); i++) {
+    double b_lo = beats[i], b_hi = beats[i];
+    size_t j = i;
+    while (j + 1 < beats.size() && std::max(b_hi, beats[j + 1]) - std::min(b_lo, beats[j + 1]) <= 3.0) {
+      j++;
+      b_lo = std::min(b_lo, beats[j]);
+      b_hi = std::max(b_hi, beats[j]);
+    }
+    longest = std::max(longest, j - i + 1);
+  }
+  const double longest_s = longest * beat / 44100.0;
+  printf("longest stretch within 3 dB, beat by beat: %.1f s\n", longest_s);
+  EXPECT_LT(longest_s, 30.0);
+}
+
 TEST(Render, KnocksOfPosition5AreItsOnsets) {
   ASSERT_FALSE(song.pcm.empty());
   // Energy of the mono signal's first difference (which weights the sharp
-  // starts of sounds over held tones) in windows of 147 frames (3.3 ms, 36
+  // starts of sounds over held tones) in windows of 147 frames (3.3 ms, 47
   // to a row); an onset is a window at least 9 dB above the loudest of the
   // 12 windows (40 ms) before it and louder than -45 dBFS; onsets closer
   // than 50 ms are one.
   const uint32_t w = 147;
+  const uint64_t kFramesPerRow = frames_per_row(), kFramesPerPosition = frames_per_position();
   const uint64_t start = 5 * kFramesPerPosition;
   const size_t windows = (size_t)(kFramesPerPosition / w);
   std::vector<double> e(windows, 0.0);

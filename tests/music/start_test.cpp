@@ -70,9 +70,9 @@ TEST(PlayxmStart, PositionAdvancesAtTheSongPace) {
   EXPECT_FALSE(pace.went_back);
   const double elapsed = kvo_test::MonotonicSeconds() - started_at;
   printf("song position after %.3f s: track %d row %d (%.2f rows due), worst %d row(s) off, %d frames\n",
-         elapsed, xmtrack, xmrow, elapsed / kSecondsPerRow, pace.worst, pace.frames);
+         elapsed, xmtrack, xmrow, elapsed / song_seconds_per_row(), pace.worst, pace.frames);
   EXPECT_GT(pace.frames, 100);
-  EXPECT_GE(pace.last, 30);  // 4 s at 0.12 s a row: about 33 rows
+  EXPECT_GE(pace.last, (int)(4.0 / song_seconds_per_row()) - 2);
   EXPECT_EQ(silentclock_calls, 0);
 }
 

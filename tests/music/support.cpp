@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "support/files.h"
 
 int xmtrack = 0, xmrow = 0;
@@ -31,6 +33,19 @@ std::string driver_message() {
 std::string sound_line_prefix() { return std::string(kvo_program_name()) + ": sound: "; }
 
 std::string song_path() { return std::string(KVO_RUN_DIR) + "/aac.xm"; }
+
+const kvo_test::SongTiming &song_timing() {
+  static kvo_test::SongTiming timing;
+  static bool read = false;
+  if (!read) {
+    std::string error;
+    read = kvo_test::ReadSongTiming(song_path(), &timing, &error);
+    if (!read) ADD_FAILURE() << error;
+  }
+  return timing;
+}
+uint32_t song_frames_per_row() { return song_timing().FramesPerRow(); }
+double song_seconds_per_row() { return song_timing().RowMs() / 1000; }
 
 std::vector<uint8_t> read_file(const std::string &path) {
   std::string bytes;

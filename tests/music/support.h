@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/song_timing.h"
+
 extern int xmtrack, xmrow;
 extern int sound;  // the build setting of app.cpp: 1, the music
 // Calls of silentclock() so far; it steps the position as app.cpp does.
@@ -59,10 +61,11 @@ struct PaceCheck {
 };
 PaceCheck follow_the_clock(double started, double seconds);
 
-// The song's fixed timing: speed 6 at 125 BPM is 882 frames a tick at
-// 44100 Hz, 5292 a row, 64 rows a position.
-const uint32_t kFramesPerTick = 882;
-const uint32_t kFramesPerRow = kFramesPerTick * 6;
-const double kSecondsPerRow = kFramesPerRow / 44100.0;
+// The song's timing, read from the run folder's aac.xm (its speed, tempo
+// and rows; libmikmod's whole frames a tick at 44100 Hz). A song that
+// cannot be read fails the test that asks.
+const kvo_test::SongTiming &song_timing();
+uint32_t song_frames_per_row();
+double song_seconds_per_row();
 
 #endif

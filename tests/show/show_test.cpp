@@ -11,10 +11,13 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "demotileset.h"
 #include "support.h"
+#include "support/files.h"
+#include "support/process.h"
 
 using namespace show;
 
@@ -513,13 +516,14 @@ TEST_F(Show, MusicIsHeardThroughTheShow) {
   ASSERT_EQ(wav.samples.size(), (size_t)Frames() * 44100 / kFps * 2);
   // The song opens near silence (a drone rising from nothing in its first
   // position) and fades out in its last. In between it is heard in every
-  // frame's slice, but for the short break where "knock" swells in.
+  // frame's slice, but for its short stops and the knock's position, which
+  // draws back to near silence around its knocks.
   const int length = SongLength(std::string(KVO_RUN_DIR) + "/aac.xm");
   const size_t slice = 44100 / kFps * 2;
   double all = 0;
   long frames = 0, quiet = 0;
   for (long f = 1; f <= Frames(); f++) {
-    if (At(f).track < 1 || At(f).track > length - 2) continue;
+    if (At(f).track < 1 || At(f).track > length - 2 || At(f).scene == "knock") continue;
     double energy = 0;
     for (size_t i = (size_t)(f - 1) * slice; i < (size_t)f * slice; i++)
       energy += (double)wav.samples[i] * wav.samples[i];
@@ -534,6 +538,41 @@ TEST_F(Show, MusicIsHeardThroughTheShow) {
   int loudest = 0;
   for (int16_t v : wav.samples) loudest = std::max(loudest, abs((int)v));
   EXPECT_LT(loudest, 32767);
+}
+
+// scripts/song-loudness.py on this capture: a line for every position of
+// the song, each with the RMS of both channels from the first frame that
+// shows the position to the first that shows the next, as measured here.
+TEST_F(Show, LoudnessScriptMeasuresEveryPositionOfTheCapture) {
+  const std::string python = kvo_test::FindOnPath("python3");
+  if (python.empty()) GTEST_SKIP() << "python3 is not installed";
+  Wav wav;
+  std::string why;
+  ASSERT_TRUE(ReadWav(kDir + "/music.wav", &wav, &why)) << why;
+  const kvo_test::RunResult r =
+      kvo_test::Run({python, std::string(KVO_SOURCE_DIR) + "/scripts/song-loudness.py", kDir}, {},
+                    120000);
+  ASSERT_EQ(r.status, 0) << kvo_test::Describe(r);
+  std::map<int, double> printed;
+  const std::regex line("^ *([0-9]+) +[a-z0-9-]+ +[0-9.]+ +(-?[0-9.]+|-inf) +(-?[0-9.]+|-inf)$");
+  for (const std::string &l : kvo_test::Lines(r.out)) {
+    std::smatch m;
+    if (std::regex_match(l, m, line)) printed[std::stoi(m[1])] = m[2] == "-inf" ? -INFINITY : std::stod(m[2]);
+  }
+  const int length = SongLength(std::string(KVO_RUN_DIR) + "/aac.xm");
+  ASSERT_EQ((int)printed.size(), length) << r.out;
+  std::vector<long> first(length + 1, 0);  // 0-based sample frame where each position starts
+  for (long f = Frames(); f >= 1; f--)
+    if (At(f).track >= 0 && At(f).track <= length) first[At(f).track] = (f - 1) * 44100 / kFps;
+  first[length] = std::min<long>(first[length] ? first[length] : Frames() * 44100 / kFps,
+                                 (long)wav.samples.size() / 2);
+  for (int p = 0; p < length; p++) {
+    double sum = 0;
+    for (long i = 2 * first[p]; i < 2 * first[p + 1]; i++) sum += (double)wav.samples[i] * wav.samples[i];
+    const double db = 20 * log10(sqrt(sum / (2.0 * (first[p + 1] - first[p]))) / 32768);
+    EXPECT_NEAR(printed[p], db, 0.051) << "position " << p;
+  }
+  EXPECT_NE(r.out.find("dB apart"), std::string::npos) << r.out;
 }
 
 // ---- a short capture is the same show ----

@@ -1,7 +1,8 @@
 // The show heard through a real sound server (PulseAudio, or PipeWire's
 // pulse server) with a null sink: the demo run in real time until beat1
-// (position 6, 46 s in) has played three seconds, the sink's monitor
-// recorded. The demo runs in x11 on a private Xvfb, whose buffer swap
+// (position 6, a minute in) has played 30 rows, the sink's monitor
+// recorded. Every time here comes from the song's header (its rows, speed
+// and tempo). The demo runs in x11 on a private Xvfb, whose buffer swap
 // finishes each frame; the headless layer lets frames pile up inside the GL
 // driver until one takes seconds, which no sound buffer rides out.
 // Checked against a capture of the same stretch (music.wav, timeline.tsv):
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "support.h"
+#include "support/song_timing.h"
 #include "support/xvfb.h"
 
 using namespace sound;
@@ -24,8 +26,10 @@ using namespace sound;
 namespace {
 
 const double kRate = 44100;
-const double kRowMs = 120;  // speed 6 at 125 BPM
 const double kTargetMs = 17;
+// The song's timing: its rows as libmikmod plays them at 44100 Hz.
+kvo_test::SongTiming song;
+double kRowMs = 0;
 
 // Normalised correlation of rec[at + i] with ref[from + i], i < n.
 double Correlation(const std::vector<float> &ref, size_t from, const std::vector<float> &rec,
@@ -83,13 +87,13 @@ struct Reference {
   std::vector<TimelineLine> timeline;
 };
 
-// A capture of the first 50 s of the show at 200 frames per second.
-Reference Capture(const std::string &dir) {
+// A capture of the show at 200 frames per second, up to `ms` into it.
+Reference Capture(const std::string &dir, double ms) {
   Env env = HeadlessEnv();
   env.push_back({"KVO_DISPLAYSIZE", "160x90"});
   env.push_back({"KVO_CAPTURE", dir});
   env.push_back({"KVO_FPS", "200"});
-  env.push_back({"KVO_FRAMES", "10000"});
+  env.push_back({"KVO_FRAMES", std::to_string((long)(ms / 5))});
   env.push_back({"PATH", "/nonexistent"});  // PNG frames: no encoder to wait for
   Demo capture(env);
   Reference r;
@@ -118,6 +122,17 @@ class HeardShow : public ::testing::TestWithParam<Output> {};
 
 TEST_P(HeardShow, SongInTimeWithThePicture) {
   const Output &output = GetParam();
+  std::string error;
+  ASSERT_TRUE(kvo_test::ReadSongTiming(std::string(KVO_RUN_DIR) + "/aac.xm", &song, &error))
+      << error;
+  ASSERT_GE(song.Positions(), 7);
+  kRowMs = song.RowMs();
+  // What is heard: the show up to beat1 (position 6) and 30 rows of it;
+  // the song's stretch checked piece by piece, from 8 s to a second before
+  // the knock's position (which draws back to near silence).
+  const double beat1_ms = song.Ms(6, 0), heard_ms = song.Ms(6, 30);
+  const double checked_from_s = 8, checked_to_s = song.Ms(5, 0) / 1000 - 1;
+  const size_t kept = (size_t)((beat1_ms + 3000) / 1000 * kRate);
   PulseServer server(output.server);
   ASSERT_TRUE(server.ok()) << server.error();
   const std::string work = MakeTempDir("kvo-heard");
@@ -127,17 +142,16 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
     ~Cleanup() { RemoveTree(dir); }
   } cleanup{work};
 
-  const Reference ref = Capture(work + "/capture");
-  ASSERT_GT(ref.music.size(), (size_t)(49 * kRate));
+  const Reference ref = Capture(work + "/capture", beat1_ms + 4000);
+  ASSERT_GT(ref.music.size(), kept);
   ASSERT_FALSE(ref.timeline.empty());
-  // The capture's rows come every 120 ms on the dot: song time of a row is
-  // its number times 120 ms (the frame that first shows a row is the one
-  // whose slice of samples holds its start).
+  // The capture's rows come on the dot from the first: song time of a row
+  // is its number times the row's length (the frame that first shows a row
+  // is the one whose slice of samples holds its start).
   for (size_t i = 1; i < ref.timeline.size(); i++) {
     const TimelineLine &t = ref.timeline[i];
     if (t.track == ref.timeline[i - 1].track && t.row == ref.timeline[i - 1].row) continue;
-    const double beat = t.track * 64 + t.row;
-    ASSERT_NEAR(t.ms, beat * kRowMs, 5.0) << "row " << t.track << ":" << t.row;
+    ASSERT_NEAR(t.ms, song.Ms(t.track, t.row), 5.0) << "row " << t.track << ":" << t.row;
   }
   // The scenes' positions and the knock rows, from the capture.
   std::vector<std::pair<std::string, int>> switches;  // scene, position
@@ -164,7 +178,7 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
   env.push_back({"KVO_AUDIO", output.audio});
   Demo demo(env);
   // Until beat1 has played 30 rows, or far longer than the show needs.
-  const uint64_t deadline = NowUs() + 75000000;
+  const uint64_t deadline = NowUs() + (uint64_t)(heard_ms * 1000 * 1.5);
   bool reached = false;
   while (!reached && NowUs() < deadline && !demo.Wait(200)) {
     std::vector<TraceLine> t = ReadTrace(trace_path);
@@ -196,9 +210,10 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
   // bins over the whole stretch, then around each moment that is checked
   // (the output may have run dry in between and shifted what follows).
   const std::vector<float> &rec = recorder.samples();
-  ASSERT_GT(rec.size(), (size_t)(49 * kRate));
+  ASSERT_GT(rec.size(), kept);
   const std::vector<float> ref_env = Envelope(ref.music, 441), rec_env = Envelope(rec, 441);
-  const size_t from_bin = 800, bins = 3600;  // 8 s to 44 s of the song
+  const size_t from_bin = (size_t)(checked_from_s * 100);
+  const size_t bins = (size_t)(checked_to_s * 100) - from_bin;
   double coarse_score = -1;
   long coarse = 0;
   for (long at = 0; at + (long)bins <= (long)rec_env.size(); at++) {
@@ -234,7 +249,7 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
   const bool said_behind = err.find("fell behind") != std::string::npos;
   long previous_lag = 0;
   int heard_windows = 0, windows = 0;
-  for (double s = 8; s <= 44; s += 3, windows++) {
+  for (double s = checked_from_s; s <= checked_to_s - 3; s += 3, windows++) {
     double score = 0;
     const long lag = local_lag(s, &score);
     printf("song at %4.1f s: correlation %.3f, lag %+8.2f ms\n", s, score, lag * 1000.0 / kRate);
@@ -309,7 +324,7 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
       offsets.push_back(off);
   };
   for (const auto &sw : switches) {
-    const double ms = sw.second * 64 * kRowMs;
+    const double ms = song.Ms(sw.second, 0);
     const double heard = heard_us(ms);
     double mixed = 0;
     size_t seen = 0;

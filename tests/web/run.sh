@@ -20,12 +20,20 @@ if ! command -v chromium >/dev/null; then
 fi
 
 # The native render: a headless capture at 640x360, 30 frames a second, as
-# PNG frames (no ffmpeg on PATH), as far as the last position the test looks at.
+# PNG frames (no ffmpeg on PATH), as far as the last position the test looks
+# at (its song time from the song's header) and a second more.
 cmake --build build-web/native -j8 --target kvodemo >/dev/null
+last_ms=$(node --input-type=module -e "
+  import { readSongTiming } from '$top/tests/web/song_timing.mjs';
+  import { targets } from '$top/tests/web/targets.mjs';
+  const t = targets[targets.length - 1];
+  console.log(Math.ceil(readSongTiming(process.argv[1]).ms(t.track, t.row)));" build-web/native/run/aac.xm)
+frames=$(((last_ms + 1000) * 30 / 1000))
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd build-web/native/run && env PATH= KVO_VIDEO=headless KVO_DISPLAYSIZE=640x360 KVO_FPS=30 \
-   KVO_FRAMES=1560 KVO_CAPTURE="$work/native" "$top/build-web/native/kvodemo" >"$work/native.log" 2>&1) ||
+   KVO_FRAMES=$frames KVO_CAPTURE="$work/native" "$top/build-web/native/kvodemo" >"$work/native.log" 2>&1) ||
   { cat "$work/native.log" >&2; exit 1; }
 
-node --experimental-websocket --no-warnings tests/web/show_test.mjs "$top/build-web/site" "$work/native"
+node --experimental-websocket --no-warnings tests/web/show_test.mjs "$top/build-web/site" "$work/native" \
+  "$top/build-web/native/run/aac.xm"

@@ -1,23 +1,20 @@
 // The show in headless Chromium, against the native headless render.
-//   node --experimental-websocket show_test.mjs SITE_DIR REFERENCE_DIR
+//   node --experimental-websocket show_test.mjs SITE_DIR REFERENCE_DIR SONG.xm
 // REFERENCE_DIR is a native capture at 640x360 (timeline.tsv and PNG frames)
-// of at least the song positions below. Prints one line per check and a
+// of at least the song positions of targets.mjs; SONG.xm the page's song. Prints one line per check and a
 // closing "N passed, N failed"; exits 1 when a check failed.
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { Browser, serve } from './browser.mjs';
+import { readSongTiming } from './song_timing.mjs';
+import { targets } from './targets.mjs';
 
-const [site, reference] = process.argv.slice(2);
+const [site, reference, songPath] = process.argv.slice(2);
 const W = 640, H = 360;
-
-// Three scenes, each at a song position where its picture holds still
-// between two tics (the fade and the spinning scenes never do: their
-// sprites jitter every tic): jojo and beat1 revealed up to that row, and
-// knock's 32 boxes.
-const targets = [
-  { scene: 'jojo', track: 3, row: 24 },
-  { scene: 'knock', track: 5, row: 50 },
-  { scene: 'beat1', track: 6, row: 40 },
-];
+// When the page reaches the last target: its song time, and half a minute
+// for a slow start.
+const song = readSongTiming(songPath);
+const last = targets[targets.length - 1];
+const reachS = song.ms(last.track, last.row) / 1000 + 30;
 // A frame matches when its pixels differ from the native frame's by at
 // most 4 on average (0-255, over R, G and B) and at most 3% of its pixels
 // differ by more than 64 in some channel: room for a sprite revealed one
@@ -133,7 +130,7 @@ try {
   check(Math.abs(heard / wall - 1) < 0.02, 'the song plays at its rate', `${heard.toFixed(3)} s heard in ${wall.toFixed(3)} s`);
   console.log(`     frame rate ${((t1[2] - t0[2]) / wall).toFixed(1)} fps, browser CPU ${(100 * (cpu1 - cpu0) / wall).toFixed(0)}% of one core`);
 
-  await page.until(`kvoTest.grabs.length === ${targets.length}`, 60, 'the three song positions');
+  await page.until(`kvoTest.grabs.length === ${targets.length}`, reachS, 'the three song positions');
   for (const [i, t] of targets.entries()) {
     const grab = await page.eval(`(({ track, row, heard }) => ({ track, row, heard }))(kvoTest.grabs[${i}])`);
     const native = nativeAt(t);

@@ -307,25 +307,47 @@ void pan_setup(Timeline &tl, int t) {
   tl.fx(PERC, t, kFxPan, 0x68);
 }
 
-// A full groove: the drums, the bass line and the pads of one position.
-void groove(Timeline &tl, int pos, int last_row = 64) {
-  kicks(tl, pos, 60, {0, 4, 8, 12}, last_row);
-  snares(tl, pos, 46, {4, 12}, last_row);
-  hats16(tl, pos, 30, true, last_row);
-  bass_line(tl, pos, kGroove, 50, kBassGroove, last_row);
+// A full groove: the drums and the bass line of one position, at `gain`
+// percent of their full volumes.
+void groove(Timeline &tl, int pos, int last_row = 64, int gain = 100) {
+  kicks(tl, pos, 60 * gain / 100, {0, 4, 8, 12}, last_row);
+  snares(tl, pos, 46 * gain / 100, {4, 12}, last_row);
+  hats16(tl, pos, 30 * gain / 100, true, last_row);
+  bass_line(tl, pos, kGroove, 50 * gain / 100, kBassGroove, last_row);
 }
 
 // ---- the sections ----
 
+// Cuts every sounding part at t: the stop before a new section.
+void stop_all(Timeline &tl, int t) {
+  for (int ch : {BASS, PAD1, PAD2, PAD3, LEAD, ECHO, ARP, FX}) tl.off(ch, t);
+}
+
+// A held chord that swells in from nothing (no attack to hear) over `rows`.
+void swell(Timeline &tl, int t, const Chord &c, int rows, int step) {
+  for (int i = 0; i < 3; i++) {
+    tl.note(PAD1 + i, t, c.pad[i], I_PAD, 0);
+    tl.fx(PAD1 + i, t, kFxPan, kPadPan[i]);
+    tl.fine_slide(PAD1 + i, t + 1, t + rows, step);
+  }
+}
+
+// The loudness arc, by section (RMS of the mix, libmikmod's render): the
+// intro near silence, each groove a step louder than the one before, the
+// knock and the heartbeat far below, the finale the loudest, and every
+// stretch broken by a stop or a fill within three positions, so that no
+// part holds one level for long.
 void compose_sections(Timeline &tl) {
   // 0 "black": near-silence. A low D and A drift in; a heartbeat far away.
-  tl.note(PAD1, T(0, 8), N("D-3"), I_PAD, 0);
-  tl.fx(PAD1, T(0, 8), kFxPan, 0x60);
+  // The D starts on the first row, at volume 0: libmikmod leaves its own
+  // tempo (125 BPM) in force until the first tick on which a voice sounds.
+  tl.note(PAD1, T(0, 0), N("D-3"), I_PAD, 0);
+  tl.fx(PAD1, T(0, 0), kFxPan, 0x60);
   tl.fine_slide(PAD1, T(0, 9), T(0, 64), 1, 4);
   tl.note(PAD2, T(0, 24), N("A-3"), I_PAD, 0);
   tl.fx(PAD2, T(0, 24), kFxPan, 0xa0);
   tl.fine_slide(PAD2, T(0, 25), T(0, 64), 1, 4);
-  for (int r : {32, 35, 48, 51}) tl.note(KICK, T(0, r), N("C-4"), I_HEART, r % 16 ? 9 : 13);
+  for (int r : {32, 34, 48, 50}) tl.note(KICK, T(0, r), N("C-4"), I_HEART, r % 16 ? 8 : 12);
 
   // 1 "fade": the pad rises, voice by voice, Dm to Bb to C; noise swells.
   tl.fine_slide(PAD1, T(1, 0), T(1, 32), 1);
@@ -336,159 +358,186 @@ void compose_sections(Timeline &tl) {
   const Chord rise[2] = {Bb, C};
   for (int b = 0; b < 2; b++)
     for (int i = 0; i < 3; i++) {
-      tl.note(PAD1 + i, T(1, 32 + 16 * b), rise[b].pad[i], I_PAD, 34 + 4 * b);
+      tl.note(PAD1 + i, T(1, 32 + 16 * b), rise[b].pad[i], I_PAD, 20 + 4 * b);
       tl.fx(PAD1 + i, T(1, 32 + 16 * b), kFxPan, kPadPan[i]);
     }
-  riser(tl, 1, 32, 64, 2, 2, 2);
-  tl.note(BASS, T(1, 48), N("C-2"), I_BASS, 36);
-  for (int r = 56; r < 64; r += 2) tl.note(KICK, T(1, r), N("C-4"), I_KICK, 20 + 4 * (r - 56));
+  riser(tl, 1, 32, 64, 2, 2, 1);
+  tl.note(BASS, T(1, 48), N("C-2"), I_BASS, 26);
+  for (int r = 56; r < 64; r += 2) tl.note(KICK, T(1, r), N("C-4"), I_KICK, 16 + 4 * (r - 56));
 
-  // 2-4 "jojo": the first groove, a part more in each position.
+  // 2-4 "jojo": the first groove, soft at first, a part more in each
+  // position, and a build into a stop before the knock.
   pan_setup(tl, T(2, 0));
-  crash(tl, 2, 44);
-  kicks(tl, 2, 60, {0, 4, 8, 12});
-  hats8(tl, 2, 34);
-  bass_line(tl, 2, kGroove, 50, kBassGroove);
-  pads(tl, 2, kGroove, 24);
+  crash(tl, 2, 30);
+  kicks(tl, 2, 34, {0, 4, 8, 12});
+  hats8(tl, 2, 24);
+  bass_line(tl, 2, kGroove, 28, kBassGroove);
+  pads(tl, 2, kGroove, 16);
 
-  kicks(tl, 3, 60, {0, 4, 8, 12});
-  snares(tl, 3, 46, {4, 12});
-  hats16(tl, 3, 30);
-  bass_line(tl, 3, kGroove, 50, kBassGroove);
-  pads(tl, 3, kGroove, 22);
+  kicks(tl, 3, 44, {0, 4, 8, 12});
+  snares(tl, 3, 34, {4, 12});
+  hats16(tl, 3, 24);
+  bass_line(tl, 3, kGroove, 36, kBassGroove);
+  pads(tl, 3, kGroove, 18);
 
-  kicks(tl, 4, 60, {0, 4, 8, 12}, 60);
-  snares(tl, 4, 46, {4, 12}, 56);
-  tl.note(SNARE, T(4, 56), N("C-4"), I_SNARE, 40);
-  tl.note(SNARE, T(4, 58), N("C-4"), I_SNARE, 50);
-  tl.note(SNARE, T(4, 59), N("C-4"), I_SNARE, 56);
-  hats16(tl, 4, 30, true, 60);
+  crash(tl, 4, 40);
+  kicks(tl, 4, 60, {0, 4, 8, 12}, 56);
+  for (int r = 56; r < 60; r++) tl.note(KICK, T(4, r), N("C-4"), I_KICK, 44 + 5 * (r - 56));
+  snares(tl, 4, 46, {4, 12}, 48);
+  snare_roll(tl, 4, 48, 60, 16, 58);
+  hats16(tl, 4, 30, true, 56);
   bass_line(tl, 4, kGroove, 50, kBassGroove, 60);
   pads(tl, 4, kGroove, 20);
-  pads_off(tl, T(4, 60));
-  arp16(tl, 4, kGroove, 26, 60);
+  arp16(tl, 4, kGroove, 24, 60);
+  riser(tl, 4, 32, 60, 6, 3, 2);
+  stop_all(tl, T(4, 60));  // a beat of silence before the knock's section
 
-  // 5 "knock": a held Dm swells in without an attack; four knocks.
-  for (int i = 0; i < 3; i++) {
-    tl.note(PAD1 + i, T(5, 0), Dm.pad[i], I_PAD, 0);
-    tl.fx(PAD1 + i, T(5, 0), kFxPan, kPadPan[i]);
-    tl.fine_slide(PAD1 + i, T(5, 1), T(5, 11), 1);
-  }
+  // 5 "knock": a held Dm swells in without an attack and draws back to
+  // nothing before the first pair of knocks; a low D holds under the
+  // second; the chord swells again into the beat.
+  swell(tl, T(5, 0), Dm, 12, 1);
+  for (int i = 0; i < 3; i++) tl.fine_slide(PAD1 + i, T(5, 14), T(5, 24), -1);
+  pads_off(tl, T(5, 25));
   tl.note(BASS, T(5, 0), N("D-2"), I_BASS, 0);
-  tl.fine_slide(BASS, T(5, 1), T(5, 13), 1);
+  tl.fine_slide(BASS, T(5, 1), T(5, 11), 1);
+  tl.fine_slide(BASS, T(5, 14), T(5, 24), -1);
+  tl.off(BASS, T(5, 25));
   knocks(tl, 5, 64);
+  tl.note(PAD2, T(5, 32), N("D-3"), I_PAD, 0);
+  tl.fx(PAD2, T(5, 32), kFxPan, 0x80);
+  tl.fine_slide(PAD2, T(5, 33), T(5, 40), 1);
+  tl.off(PAD2, T(5, 47));
+  swell(tl, T(5, 48), Dm, 16, 1);
 
-  // 6-8 "beat1", "beat2", "beat3": the drums build.
+  // 6-8 "beat1", "beat2", "beat3": the drums build, one part at a time.
   pads_off(tl, T(6, 0));
-  tl.off(BASS, T(6, 0));
-  kicks(tl, 6, 60, {0, 4, 8, 12});
-  knocks(tl, 6, 40);
-  bass_line(tl, 6, kGroove, 46, kBassEighths);
+  kicks(tl, 6, 40, {0, 4, 8, 12});
+  knocks(tl, 6, 36);
+  bass_line(tl, 6, kGroove, 32, kBassEighths);
 
-  kicks(tl, 7, 60, {0, 4, 8, 12});
-  snares(tl, 7, 46, {4, 12});
-  hats8(tl, 7, 34);
-  knocks(tl, 7, 40);
-  bass_line(tl, 7, kGroove, 50, kBassGroove);
+  kicks(tl, 7, 48, {0, 4, 8, 12});
+  snares(tl, 7, 38, {4, 12});
+  hats8(tl, 7, 28);
+  knocks(tl, 7, 38);
+  bass_line(tl, 7, kGroove, 40, kBassGroove);
 
-  kicks(tl, 8, 60, {0, 4, 8, 12});
+  kicks(tl, 8, 60, {0, 4, 8, 12}, 60);
   snares(tl, 8, 46, {4, 12}, 48);
-  snare_roll(tl, 8, 48, 64, 18, 56);
-  hats16(tl, 8, 30, true);
+  snare_roll(tl, 8, 48, 62, 18, 58);
+  hats16(tl, 8, 30, true, 60);
   knocks(tl, 8, 36);
-  bass_line(tl, 8, kGroove, 50, kBassGroove);
+  bass_line(tl, 8, kGroove, 50, kBassGroove, 60);
   pads(tl, 8, kGroove, 20);
-  riser(tl, 8, 48, 64, 8, 4, 3);
+  riser(tl, 8, 40, 62, 8, 4, 2);
+  stop_all(tl, T(8, 62));
 
-  // 9-10 "lead2": the lead over the full groove, with its echo.
-  crash(tl, 9, 44);
-  groove(tl, 9);
-  pads(tl, 9, kGroove, 20);
-  lead(tl, 9, kPhraseA, 44, ECHOED);
-  groove(tl, 10, 60);
-  pads(tl, 10, kGroove, 20);
+  // 9-10 "lead2": the lead over the full groove, with its echo; the
+  // groove stops for the last beat.
+  crash(tl, 9, 48);
+  groove(tl, 9, 64, 90);
+  pads(tl, 9, kGroove, 22);
+  lead(tl, 9, kPhraseA, 46, ECHOED);
+  groove(tl, 10, 60, 90);
+  pads(tl, 10, kGroove, 22);
+  arp16(tl, 10, kGroove, 20, 60);
   pads_off(tl, T(10, 60));
-  lead(tl, 10, kPhraseB, 44, ECHOED);
+  lead(tl, 10, kPhraseB, 46, ECHOED);
+  tl.off(ARP, T(10, 60));
 
-  // 11 "heart": a heartbeat under a low, dark chord.
+  // 11 "heart": the break before the credits. A heartbeat under a low,
+  // dark chord, far below the groove.
   for (int b = 0; b < 4; b++)
     for (int k = 0; k < 2; k++) {
-      tl.note(KICK, T(11, 16 * b + 8 * k), N("C-4"), I_HEART, 62);
-      tl.note(KICK, T(11, 16 * b + 8 * k + 3), N("C-4"), I_HEART, 40);
+      tl.note(KICK, T(11, 16 * b + 8 * k), N("C-4"), I_HEART, 38);
+      tl.note(KICK, T(11, 16 * b + 8 * k + 2), N("C-4"), I_HEART, 24);
     }
-  pads(tl, 11, kHeart, 24);
-  bass_line(tl, 11, kHeart, 40, kBassLong);
+  pads(tl, 11, kHeart, 12);
+  bass_line(tl, 11, kHeart, 20, kBassLong);
 
-  // 12-14 "cred1", "cred3", "cred2": calmer, a new progression.
-  pads(tl, 12, kCredits, 26);
-  arp8(tl, 12, kCredits, 34);
+  // 12-14 "cred1", "cred3", "cred2": calmer, a new progression, rising
+  // from the break.
+  pads(tl, 12, kCredits, 16);
+  arp8(tl, 12, kCredits, 26);
   tl.off(KICK, T(12, 0));
 
-  pads(tl, 13, kCredits, 24);
-  arp8(tl, 13, kCredits, 32);
-  bass_line(tl, 13, kCredits, 40, kBassCredits);
-  kicks(tl, 13, 40, {0, 10});
+  pads(tl, 13, kCredits, 18);
+  arp8(tl, 13, kCredits, 28);
+  bass_line(tl, 13, kCredits, 26, kBassCredits);
+  kicks(tl, 13, 30, {0, 10});
   hats8(tl, 13, 18);
 
-  pads(tl, 14, kCredits, 24);
-  arp8(tl, 14, kCredits, 32);
-  bass_line(tl, 14, kCredits, 42, kBassCredits);
-  kicks(tl, 14, 44, {0, 10});
-  snares(tl, 14, 34, {8}, 56);
-  hats16(tl, 14, 20, false);
-  snare_roll(tl, 14, 56, 64, 20, 48);
+  pads(tl, 14, kCredits, 20);
+  arp8(tl, 14, kCredits, 30);
+  bass_line(tl, 14, kCredits, 36, kBassCredits);
+  kicks(tl, 14, 42, {0, 10});
+  snares(tl, 14, 36, {8}, 56);
+  hats16(tl, 14, 22, false);
+  snare_roll(tl, 14, 56, 64, 20, 50);
 
   // 15 "lead1": the lead again, leading on.
-  crash(tl, 15, 44);
-  groove(tl, 15);
+  crash(tl, 15, 46);
+  groove(tl, 15, 64, 90);
   pads(tl, 15, kGroove, 20);
-  lead(tl, 15, kPhraseA2, 44, ECHOED);
+  lead(tl, 15, kPhraseA2, 46, ECHOED);
   pads_off(tl, T(16, 0));
 
-  // 16 "beat2": a broken beat with the knocks coming back.
-  kicks(tl, 16, 60, {0, 3, 10}, 48);
-  tl.note(KICK, T(16, 48), N("C-4"), I_KICK, 60);
-  tl.note(KICK, T(16, 51), N("C-4"), I_KICK, 56);
-  snares(tl, 16, 48, {4, 12}, 56);
+  // 16 "beat2": a broken beat with the knocks coming back, thinner than
+  // the groove around it, a riser into the finale.
+  kicks(tl, 16, 56, {0, 3, 10}, 48);
+  tl.note(KICK, T(16, 48), N("C-4"), I_KICK, 56);
+  tl.note(KICK, T(16, 51), N("C-4"), I_KICK, 52);
+  snares(tl, 16, 44, {4, 12}, 56);
   for (int b = 0; b < 3; b++) {
-    tl.note(SNARE, T(16, 16 * b + 7), N("C-4"), I_SNARE, 16);
-    tl.note(SNARE, T(16, 16 * b + 15), N("C-4"), I_SNARE, 14);
+    tl.note(SNARE, T(16, 16 * b + 7), N("C-4"), I_SNARE, 14);
+    tl.note(SNARE, T(16, 16 * b + 15), N("C-4"), I_SNARE, 12);
   }
   snare_roll(tl, 16, 56, 64, 24, 56);
-  hats16(tl, 16, 30, true);
-  bass_line(tl, 16, kGroove, 50, kBassBreak);
+  hats16(tl, 16, 26, true);
+  bass_line(tl, 16, kGroove, 44, kBassBreak);
   knocks(tl, 16, 44);
-  riser(tl, 16, 48, 64, 8, 4, 3);
+  riser(tl, 16, 40, 64, 6, 4, 2);
 
   // 17-19 "hal1": the finale builds.
-  crash(tl, 17, 44);
-  groove(tl, 17);
+  crash(tl, 17, 48);
+  groove(tl, 17, 64, 80);
   pads(tl, 17, kGroove, 22);
   arp16(tl, 17, kGroove, 24);
-  groove(tl, 18);
-  pads(tl, 18, kGroove, 20);
+  groove(tl, 18, 64, 90);
+  pads(tl, 18, kGroove, 22);
   arp16(tl, 18, kGroove, 22);
-  lead(tl, 18, kPhraseA, 42, ECHOED);
+  lead(tl, 18, kPhraseA, 44, ECHOED);
   groove(tl, 19, 56);
-  snare_roll(tl, 19, 56, 64, 24, 58);
-  pads(tl, 19, kGroove, 20);
-  arp16(tl, 19, kGroove, 22);
-  lead(tl, 19, kPhraseB, 42, ECHOED);
-  riser(tl, 19, 48, 64, 8, 4, 3);
+  snare_roll(tl, 19, 56, 62, 24, 60);
+  pads(tl, 19, kGroove, 22);
+  arp16(tl, 19, kGroove, 22, 62);
+  lead(tl, 19, kPhraseB, 44, ECHOED);
+  riser(tl, 19, 40, 62, 8, 4, 3);
+  stop_all(tl, T(19, 62));
 
-  // 20-22 "hal2": the finale, the lead in thirds.
-  crash(tl, 20, 48);
+  // 20-22 "hal2": the finale, the lead in thirds, the loudest part; in
+  // the middle of 21 the drums drop out for a bar and roll back in.
+  crash(tl, 20, 54);
   for (int p = 20; p <= 22; p++) {
-    groove(tl, p, p == 22 ? 56 : 64);
-    pads(tl, p, kGroove, 20);
-    arp16(tl, p, kGroove, 22, p == 22 ? 56 : 64);
+    const int last = p == 22 ? 56 : 64;
+    kicks(tl, p, 64, {0, 4, 8, 12}, last);
+    snares(tl, p, 52, {4, 12}, last);
+    hats16(tl, p, 34, true, last);
+    bass_line(tl, p, kGroove, 60, kBassGroove, last);
+    pads(tl, p, kGroove, 24);
+    arp16(tl, p, kGroove, 26, last);
   }
-  lead(tl, 20, kPhraseA, 42, THIRDS);
-  lead(tl, 21, kPhraseB, 42, THIRDS);
-  lead(tl, 22, kPhraseC, 42, THIRDS);
-  snare_roll(tl, 22, 56, 64, 28, 60);
-  tl.note(KICK, T(22, 56), N("C-4"), I_KICK, 60);
-  tl.note(KICK, T(22, 60), N("C-4"), I_KICK, 60);
+  for (int r = 32; r < 48; r++)
+    for (int ch : {KICK, SNARE, HAT, BASS}) tl.at(T(21, r), ch) = xm::Cell();
+  tl.note(KICK, T(21, 32), N("C-4"), I_KICK, 64);
+  tl.held_note(BASS, T(21, 32), N("D-2"), I_BASS, 40, 8);
+  snare_roll(tl, 21, 40, 48, 10, 56);
+  tl.note(FX, T(21, 48), N("C-4"), I_CRASH, 50);
+  lead(tl, 20, kPhraseA, 46, THIRDS);
+  lead(tl, 21, kPhraseB, 46, THIRDS);
+  lead(tl, 22, kPhraseC, 46, THIRDS);
+  snare_roll(tl, 22, 56, 64, 28, 62);
+  tl.note(KICK, T(22, 56), N("C-4"), I_KICK, 64);
+  tl.note(KICK, T(22, 60), N("C-4"), I_KICK, 64);
 
   // 23: the last chord, D major, dying away; silence before the end.
   crash(tl, 23, 50);
@@ -516,7 +565,7 @@ xm::Module compose() {
   m.name = "aac";
   m.channels = kChannels;
   m.speed = 6;
-  m.bpm = 125;
+  m.bpm = 96;  // a beat of 4 rows is 625 ms: 25 of the demo's 25-ms tics
   m.restart = 0;
   m.instruments = {synth::kick(),  synth::snare(), synth::hihat_closed(), synth::hihat_open(),
                    synth::knock(), synth::bass(),  synth::pad(),          synth::lead(),

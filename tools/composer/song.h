@@ -1,5 +1,6 @@
-// The song "aac.xm": an original composition in D minor at 125 BPM, speed 6
-// (a row is 0.12 s, a 64-row position 7.68 s), in 24 order positions whose
+// The song "aac.xm": an original composition in D minor at 96 BPM, speed 6
+// (a row is 156.25 ms, a beat of four rows 625 ms: 25 of the show's 25-ms
+// tics; a 64-row position 10 s, the song 4:00), in 24 order positions whose
 // sections follow the demo's scene schedule.
 #ifndef COMPOSER_SONG_H
 #define COMPOSER_SONG_H
