@@ -350,7 +350,7 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
     printf("knock  (%d:%02d): picture %+7.1f ms from the sound\n", beat / 64, beat % 64, off);
     judge(seen, beat * kRowMs, off);
   }
-  // Within one frame of the sound; one moment may be a frame later still.
+  // Within one frame of the sound, as judged below.
   double worst = 0, sum = 0;
   int outside = 0;
   for (double off : offsets) {
@@ -366,8 +366,13 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
     GTEST_SKIP() << "the machine was too busy: only " << offsets.size()
                  << " moments free of held-up frames and gaps to judge"
                  << (said_behind ? " (the demo said it fell behind)" : "");
+  // The picture changes on 25-ms tics, and the song's position starts all
+  // fall on one phase of them (a beat is 25 tics), so two moments of a run
+  // can share one tic's lateness: on average within a frame, a third at
+  // most beyond it, none beyond two frames.
   if (output.held_to_the_target) {
-    EXPECT_LE(outside, 1);
+    EXPECT_LE(sum / offsets.size(), kTargetMs);
+    EXPECT_LE(outside * 3, (int)offsets.size());
     EXPECT_LE(worst, 2 * kTargetMs);
   }
 }
