@@ -50,9 +50,27 @@ def num(v, digits=3):
     return "0" if s in ("-0", "") else s
 
 
+# Where each file with pulses is shown: its scene's first and last order
+# positions in the schedule (demo/app/schedule.cpp).
+STAY = {"heart": (11, 11), "tovrik": (12, 12), "eyezandrel": (13, 13), "darkclouds": (15, 15),
+        "redspin": (17, 19), "redspin2": (20, 23)}
+# libmikmod mixes a tick in whole sample frames: at 44100 Hz and 96 BPM 1148
+# of them, not 1148.4375, so the song runs ahead of the 25-ms tics and a beat
+# at order position p (64 rows of speed 6 each) comes this many tics times p
+# early. A file's pulses are set that much earlier, taken at the middle of
+# its stay, so that they peak on the beats heard there.
+TICS_EARLY_PER_POSITION = 64 * 6 * (44100 * 2.5 / 96 - 44100 * 125 // (96 * 50)) / 44100 / 0.025
+
+
+def beat_lead(name):
+    first, last = STAY.get(name, (0, 0))
+    return int(round(TICS_EARLY_PER_POSITION * (first + last + 1) / 2.0))
+
+
 class Scene:
     def __init__(self, name, about):
         self.name = name
+        self.lead = beat_lead(name)
         self.lines = ["# %s" % line if line else "#" for line in about.strip().split("\n")]
         self.lines.append("# Written by tools/boxart/compose_scenes.py: change the composition there.")
         self.lines.append("")
@@ -96,6 +114,7 @@ class Scene:
         if home is not None:
             s += " home=%d,%d" % home
         if mode == "pulse":
+            timing += self.lead
             if base != scale:
                 s += " base=" + num(base)
             if timing:
