@@ -18,6 +18,16 @@ std::string capture_png_path(const std::string &dir, uint64_t frame) {
   return dir + name;
 }
 
+// strerror_r comes in two forms: glibc's returns the text (perhaps not in
+// the buffer), the POSIX one (musl, the browser build) returns 0 and fills
+// the buffer.
+[[maybe_unused]] static const char *error_text(const char *returned, const char *) {
+  return returned;
+}
+[[maybe_unused]] static const char *error_text(int returned, const char *buffer) {
+  return returned == 0 ? buffer : "unknown error";
+}
+
 // 0 or the errno of the first write or close that failed.
 static int write_file(const std::string &path, const unsigned char *data, size_t size) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -57,5 +67,5 @@ std::string capture_png_write(CaptureFrame &frame, const std::string &dir) {
   if (e == 0) return "";
   char text[256];
   // The thread-safe form: strerror may share one buffer between threads.
-  return "cannot write " + path + ": " + strerror_r(e, text, sizeof text);
+  return "cannot write " + path + ": " + error_text(strerror_r(e, text, sizeof text), text);
 }
