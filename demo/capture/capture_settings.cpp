@@ -10,9 +10,13 @@
 // The cores this process may run on (a taskset counts), at most 8: more
 // PNG writers than that gain little and take the show's renderer's cores.
 static int default_threads(void) {
+#ifdef __EMSCRIPTEN__
+  long n = 1;  // a page records nothing; no affinity to ask about
+#else
   cpu_set_t set;
   long n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
                                                        : sysconf(_SC_NPROCESSORS_ONLN);
+#endif
   if (n < 1) n = 1;
   return n > 8 ? 8 : (int)n;
 }
