@@ -1,21 +1,13 @@
 // The show's start of the music on a desktop: the module read and tried
 // out in a child (module_vet.cpp), the trial started at start-up when the
-// show asks for it early, and the load of a module that passed.
+// show asks for it early; the load and the refusal are module_load.cpp.
 #include <string>
 #include <vector>
 
-#include "kvolib_message.h"
 #include "module_file.h"
 #include "module_vet.h"
-#include "song_end.h"
 
 namespace {
-
-const char kGoesOn[] = "the show goes on silently, in time";
-
-const char *libmikmod_reason(void) {
-  return MikMod_errno ? MikMod_strerror(MikMod_errno) : "libmikmod gives no reason";
-}
 
 // The trial started by startmoduletrial, until acceptmodule takes it.
 struct trial_ahead {
@@ -52,20 +44,6 @@ int acceptmodule(const char *path, std::vector<char> &bytes) {
   }
   if (passed) return 0;
   bytes.clear();
-  kvo_say("%s: %s; %s", path, why.c_str(), kGoesOn);
+  saymodulerefused(path, why);
   return -1;
-}
-
-MODULE *loadacceptedmodule(const char *path, const std::vector<char> &bytes) {
-  MODULE *m = Player_LoadMem(bytes.data(), (int)bytes.size(), 64, 0);
-  if (!m) {
-    kvo_say("%s: not a module libmikmod can load (%s); %s", path, libmikmod_reason(), kGoesOn);
-    return nullptr;
-  }
-  if (songisempty(m)) {
-    kvo_say("%s: its song has no positions to play; %s", path, kGoesOn);
-    Player_Free(m);
-    return nullptr;
-  }
-  return m;
 }

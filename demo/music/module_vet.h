@@ -89,4 +89,9 @@ void startmoduletrial(const char *path);
 // initialised: the module, or null after one line on standard error.
 MODULE *loadacceptedmodule(const char *path, const std::vector<char> &bytes);
 
+// The one line that refuses the module at path (module_load.cpp, shared by
+// the desktop's and the browser's acceptmodule): "<path>: <why>; the show
+// goes on silently, in time".
+void saymodulerefused(const char *path, const std::string &why);
+
 #endif
