@@ -19,20 +19,7 @@ SBYTE scratch[kChunkFrames * 4];
 timespec start;
 uint64_t frames_mixed;
 
-// Frames due since the start: whole seconds and the rest apart, so that the
-// count cannot overflow however long the program runs.
-uint64_t frames_due(void) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  int64_t sec = (int64_t)now.tv_sec - (int64_t)start.tv_sec;
-  int64_t nsec = (int64_t)now.tv_nsec - (int64_t)start.tv_nsec;
-  if (nsec < 0) {
-    nsec += 1000000000;
-    sec--;
-  }
-  if (sec < 0) return 0;
-  return (uint64_t)sec * kRate + (uint64_t)nsec * kRate / 1000000000ull;
-}
+uint64_t frames_due(void) { return music_frames_since(&start); }
 
 BOOL clock_present(void) { return 1; }
 
@@ -138,4 +125,17 @@ int music_init_with(MDRIVER *drv) {
   md_device = (UWORD)ordinal;
   char params[] = "";
   return MikMod_Init(params) ? -1 : 0;
+}
+
+uint64_t music_frames_since(const timespec *start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  int64_t sec = (int64_t)now.tv_sec - (int64_t)start->tv_sec;
+  int64_t nsec = (int64_t)now.tv_nsec - (int64_t)start->tv_nsec;
+  if (nsec < 0) {
+    nsec += 1000000000;
+    sec--;
+  }
+  if (sec < 0) return 0;
+  return (uint64_t)sec * MUSIC_RATE + (uint64_t)nsec * MUSIC_RATE / 1000000000ull;
 }

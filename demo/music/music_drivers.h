@@ -4,6 +4,8 @@
 #define DEMO_MUSIC_DRIVERS_H
 
 #include <mikmod.h>
+#include <stdint.h>
+#include <time.h>
 
 #include "playxm.h"
 
@@ -21,6 +23,11 @@ int music_capture_requested(void);
 // The sample frames of the last xmcapture_request, once: a second call for
 // the same request gives 0 (the silent clock counts each request once).
 uint32_t music_capture_take_request(void);
+
+// MUSIC_RATE sample frames from start to now on CLOCK_MONOTONIC (0 before
+// start), counted from whole seconds and nanoseconds apart so that the
+// count cannot overflow however long the program runs.
+uint64_t music_frames_since(const struct timespec *start);
 
 // Registers drv (once) and initialises libmikmod with it; 0 on success.
 int music_init_with(MDRIVER *drv);

@@ -9,7 +9,6 @@
 
 namespace {
 
-const uint64_t kRate = 44100;
 const uint64_t kRowsPerPosition = 64;
 
 timespec start;
@@ -17,20 +16,7 @@ uint64_t captured_frames;  // in a capture: the frames asked for since the start
 uint64_t base_frames;      // the song's frames before the start (a seek, a pause)
 bool paused;
 
-// Frames since the start, from whole seconds and nanoseconds apart, so that
-// the count cannot overflow however long the show runs.
-uint64_t frames_since_start(void) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  int64_t sec = (int64_t)now.tv_sec - (int64_t)start.tv_sec;
-  int64_t nsec = (int64_t)now.tv_nsec - (int64_t)start.tv_nsec;
-  if (nsec < 0) {
-    nsec += 1000000000;
-    sec--;
-  }
-  if (sec < 0) return 0;
-  return (uint64_t)sec * kRate + (uint64_t)nsec * kRate / 1000000000ull;
-}
+uint64_t frames_since_start(void) { return music_frames_since(&start); }
 
 }  // namespace
 
