@@ -90,7 +90,8 @@ export class Browser {
     return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
   }
 
-  // A new tab; its console errors and uncaught exceptions go to page.errors.
+  // A new tab; its console errors, uncaught exceptions and failed requests
+  // (refused, or answered with an HTTP error) go to page.errors.
   async newPage(initScript) {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
@@ -98,6 +99,7 @@ export class Browser {
     this.listeners.push((m) => m.sessionId === sessionId && page.event(m));
     await page.send('Runtime.enable');
     await page.send('Page.enable');
+    await page.send('Network.enable');
     if (initScript) await page.send('Page.addScriptToEvaluateOnNewDocument', { source: initScript });
     return page;
   }
@@ -119,6 +121,7 @@ class Page {
     Object.assign(this, { browser, sessionId, targetId });
     this.errors = [];
     this.log = [];
+    this.requests = new Map();
   }
 
   send(method, params) { return this.browser.send(method, params, this.sessionId); }
@@ -128,6 +131,12 @@ class Page {
       const text = m.params.args.map((a) => a.value ?? a.description ?? '').join(' ');
       this.log.push(`${m.params.type}: ${text}`);
       if (m.params.type === 'error' || m.params.type === 'assert') this.errors.push(text);
+    } else if (m.method === 'Network.requestWillBeSent') {
+      this.requests.set(m.params.requestId, m.params.request.url);
+    } else if (m.method === 'Network.responseReceived' && m.params.response.status >= 400) {
+      this.errors.push(`HTTP ${m.params.response.status} for ${m.params.response.url}`);
+    } else if (m.method === 'Network.loadingFailed' && !m.params.canceled) {
+      this.errors.push(`${m.params.errorText} for ${this.requests.get(m.params.requestId) || m.params.requestId}`);
     } else if (m.method === 'Runtime.exceptionThrown') {
       const d = m.params.exceptionDetails;
       this.errors.push((d.exception && d.exception.description) || d.text);

@@ -174,10 +174,45 @@ try {
   const h2 = await state();
   check(h2.audio === 'running' && h2.heard > h1.heard + 0.5, 'shown again, it goes on', JSON.stringify(h2));
 
+  // A key's action is said as information, not as an error.
+  await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'ArrowRight', code: 'ArrowRight', windowsVirtualKeyCode: 39 });
+  await page.until(`kvoShow.position()[0] > ${h2.pos.split('.')[0]}`, 5, 'the next position');
+  await new Promise((r) => setTimeout(r, 200));
+  const said = page.log.filter((l) => /preview: position/.test(l));
+  check(said.length > 0 && said.every((l) => /^(info|log):/.test(l)), 'a key\'s action is logged as information', said.join(' | '));
+
   await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 });
   const ended = await page.until(`/ended/.test(${statusLine}) && ${statusLine}`, 5, 'the end');
   check((await page.eval('kvoShow.audio().state')) === 'suspended', 'Escape ends the show and its sound', ended);
-  check(page.errors.length === 0, 'no error in the console', page.errors.join(' | '));
+  // The end line stands on the frozen frame, which may be white: its text
+  // against its backdrop laid over white must still read (WCAG's 4.5:1).
+  const contrast = await page.eval(`(() => {
+    const st = getComputedStyle(document.getElementById('status'));
+    const rgba = (c) => c.match(/[\\d.]+/g).map(Number);
+    const [tr, tg, tb] = rgba(st.color), [br, bg, bb, ba = 1] = rgba(st.backgroundColor);
+    const over = (c) => ba * c + (1 - ba) * 255;
+    const lum = (r, g, b) => [r, g, b].map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; })
+      .reduce((s, v, i) => s + v * [0.2126, 0.7152, 0.0722][i], 0);
+    const a = lum(tr, tg, tb), b = lum(over(br), over(bg), over(bb));
+    return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+  })()`);
+  check(contrast >= 4.5, 'the end line reads on a white frame', `contrast ${contrast.toFixed(1)}:1`);
+  check(page.errors.length === 0, 'no error in the console or the network', page.errors.join(' | '));
+
+  // ---- a bad setting in the address: its line on the page, and no show ----
+  // KVO_LOOP is judged as the program starts, KVO_START once the song is
+  // loaded, which is at the start.
+  for (const [query, line] of [['KVO_LOOP=abc', /KVO_LOOP "abc"/], ['KVO_START=99', /KVO_START "99"/]]) {
+    const bad = await openPage(browser, `?${query}`);
+    await bad.until(`document.readyState === 'complete' && ${statusLine}.length > 0 && !/Loading/.test(${statusLine})`, 60, 'the page');
+    await bad.click(640, 360);
+    const shown = await bad.until(`kvoShow.stopped() && ${statusLine}`, 10, `the ${query} line`);
+    const p0 = await bad.eval('[kvoShow.position().join("."), kvoShow.audio() && kvoShow.audio().state]');
+    await new Promise((r) => setTimeout(r, 1000));
+    const p1 = await bad.eval('[kvoShow.position().join("."), kvoShow.audio() && kvoShow.audio().state]');
+    check(line.test(shown) && !shown.includes('\n') && p1[0] === p0[0] && p1[1] !== 'running',
+          `?${query}: its line on the page, and the show does not play`, `${shown} (at ${p1[0]}, sound ${p1[1]})`);
+  }
 
   // ---- what the page says without WebGL, and without Web Audio ----
   const noGL = await openPage(browser, '', `(() => { const get = HTMLCanvasElement.prototype.getContext;
