@@ -153,6 +153,11 @@ void kvo_clear_letterbox(void);
 // ---- renderer (kvolib/render.cpp, kvolib/render_indexed.cpp) ----
 // One quad (two triangles, six vertices) per drawn sprite: x, y, z per
 // vertex in the vertex buffer, u, v in the texel buffer.
+// A sprite scaled above 1 (unrotated) is drawn one texel larger on every
+// side, and a rotated one takes that grown rectangle's texels; the growth
+// stops at the atlas's edges, so that a frame at x1 or y1 = 0, or ending at
+// the picture's right or bottom edge, takes only texels of the picture (its
+// quad is not grown on that side either). The texture clamps to its edge.
 #define KVO_QUAD_VERTEX_FLOATS 18
 #define KVO_QUAD_TEXEL_FLOATS 12
 void kvo_render_to_screen(void);

@@ -1,6 +1,6 @@
 // The platform layer of kvolib: the window with its GL context, the tic
 // clock, the mouse and PNG decoding, for Raspberry Pi and Linux desktops
-// (kvolib/platforms/raspberrypi/). It is the lowest layer: it calls nothing
+// (kvolib/platforms/, a folder per backend). It is the lowest layer: it calls nothing
 // of the library core, the runtime or any application, and speaks only
 // through kvolib_message.h. The core (kvolib.h) and the runtime call it.
 #ifndef KVOLIB_KVOLIB_PLATFORM_H

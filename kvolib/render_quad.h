@@ -23,13 +23,41 @@ struct kvo_quad {
 // reciprocal is exact, and x * (1 / ts) rounds the same real number as
 // x / ts: the same float, bit for bit, for a multiply instead of a divide.
 struct kvo_texscale {
+  uint32_t size;
   float ts, inverse;
   bool power_of_two;
-  explicit kvo_texscale(uint32_t size)
-      : ts((float)size), inverse(1.0f / (float)size),
-        power_of_two(size != 0 && (size & (size - 1)) == 0) {}
+  explicit kvo_texscale(uint32_t size_)
+      : size(size_), ts((float)size_), inverse(1.0f / (float)size_),
+        power_of_two(size_ != 0 && (size_ & (size_ - 1)) == 0) {}
   float of(float x) const { return power_of_two ? x * inverse : x / ts; }
 };
+
+// The grown texture rectangle of a frame: one texel beyond it on every side
+// where the atlas has that texel. A frame on the atlas's left or top edge
+// (x1 or y1 = 0) is not grown on that side, one on its right or bottom edge
+// (x1 + width = size) not on that one: the rectangle stays inside the
+// picture. Every other frame gets x1 - 1, y1 - 1, width + 2, height + 2, as
+// it always has.
+struct kvo_grown {
+  uint32_t left, top;     // texels added before the frame (1, or 0 on the edge)
+  uint32_t x0, y0;        // the rectangle's top-left texel
+  uint32_t span_x, span_y;  // its size in texels
+};
+
+static inline kvo_grown kvo_grown_of(const kvo_frame_t *f, uint32_t size) {
+  kvo_grown g;
+  g.left = f->x1 >= 1 ? 1u : 0u;
+  g.top = f->y1 >= 1 ? 1u : 0u;
+  g.x0 = f->x1 - g.left;
+  g.y0 = f->y1 - g.top;
+  // (A frame reaching past the picture cannot be loaded; only a frame that
+  // ends exactly at the edge has no texel beyond it.)
+  const uint32_t right = (uint64_t)f->x1 + f->width != size ? 1u : 0u;
+  const uint32_t bottom = (uint64_t)f->y1 + f->height != size ? 1u : 0u;
+  g.span_x = g.left + f->width + right;
+  g.span_y = g.top + f->height + bottom;
+  return g;
+}
 
 // The rotated corner offsets of one sprite slot, kept from its last build:
 // a sprite whose angle and half sizes are unchanged (the common case: a tic
@@ -57,16 +85,19 @@ static inline void kvo_quad_of(uint32_t i, const kvo_sprite_t *s, const kvo_fram
   const float Y = (float)s->y1;
   if (s->rotation == 0.0f) {
     if (k > 1.0f) {
-      const float X1 = X + k * ((float)f->xoffset - 1.0f);
-      const float Y1 = Y + k * ((float)f->yoffset - 1.0f);
+      // The quad grows with its texture rectangle, side by side, so that a
+      // texel still covers k pixels where the atlas's edge stops the growth.
+      const kvo_grown g = kvo_grown_of(f, ts.size);
+      const float X1 = X + k * ((float)f->xoffset - (float)g.left);
+      const float Y1 = Y + k * ((float)f->yoffset - (float)g.top);
       q->tlx = q->blx = X1;
       q->tly = q->try_ = Y1;
-      q->trx = q->brx = X1 + k * (float)(f->width + 2);
-      q->bly = q->bry = Y1 + k * (float)(f->height + 2);
-      q->u1 = ts.of((float)(f->x1 - 1));
-      q->v1 = ts.of((float)(f->y1 - 1));
-      q->u2 = q->u1 + ts.of((float)(f->width + 2));
-      q->v2 = q->v1 + ts.of((float)(f->height + 2));
+      q->trx = q->brx = X1 + k * (float)g.span_x;
+      q->bly = q->bry = Y1 + k * (float)g.span_y;
+      q->u1 = ts.of((float)g.x0);
+      q->v1 = ts.of((float)g.y0);
+      q->u2 = q->u1 + ts.of((float)g.span_x);
+      q->v2 = q->v1 + ts.of((float)g.span_y);
     } else {
       const float X1 = X + k * (float)f->xoffset;
       const float Y1 = Y + k * (float)f->yoffset;
@@ -106,10 +137,11 @@ static inline void kvo_quad_of(uint32_t i, const kvo_sprite_t *s, const kvo_fram
   q->trx = (X + c->rx[1]) + CX, q->try_ = (Y + c->ry[1]) + CY;
   q->blx = (X + c->rx[2]) + CX, q->bly = (Y + c->ry[2]) + CY;
   q->brx = (X + c->rx[3]) + CX, q->bry = (Y + c->ry[3]) + CY;
-  q->u1 = ts.of((float)(f->x1 - 1));
-  q->v1 = ts.of((float)(f->y1 - 1));
-  q->u2 = q->u1 + ts.of((float)(f->width + 2));
-  q->v2 = q->v1 + ts.of((float)(f->height + 2));
+  const kvo_grown g = kvo_grown_of(f, ts.size);
+  q->u1 = ts.of((float)g.x0);
+  q->v1 = ts.of((float)g.y0);
+  q->u2 = q->u1 + ts.of((float)g.span_x);
+  q->v2 = q->v1 + ts.of((float)g.span_y);
 }
 
 // Calls emit(quad) for every used and visible sprite with a loaded frame, in

@@ -66,7 +66,7 @@ class InitOglFailureTest : public ::testing::TestWithParam<FailureCase> {
 };
 
 TEST_P(InitOglFailureTest, AbortsNamingTheCondition) {
-  const std::string report = "kvolib/platforms/raspberrypi/display\\.cpp:[0-9]+: init_ogl: Assertion `" +
+  const std::string report = "kvolib/platforms/linux/display\\.cpp:[0-9]+: init_ogl: Assertion `" +
                              Quoted(GetParam().condition) + "' failed\\.";
   EXPECT_EXIT(init_ogl(&g_ops), ::testing::KilledBySignal(SIGABRT), report);
 }

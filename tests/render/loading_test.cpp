@@ -91,7 +91,7 @@ TEST_F(Loading, ZeroFramesStillMakesFramesetAndTexture) {
   EXPECT_EQ(kvo_framesets, 2u);
 }
 
-TEST_F(Loading, TextureIsBoundLinearAndSizedByWidth) {
+TEST_F(Loading, TextureIsBoundLinearClampedAndSizedByWidth) {
   // Not square, so without rows (which it could not serve): size is the width.
   std::vector<unsigned char> png = TestPng(16, 4);
   ASSERT_EQ(LoadMemory(png, nullptr, 0), 0);
@@ -107,8 +107,10 @@ TEST_F(Loading, TextureIsBoundLinearAndSizedByWidth) {
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapt);
   EXPECT_EQ(minf, GL_LINEAR);
   EXPECT_EQ(magf, GL_LINEAR);
-  EXPECT_EQ(wraps, GL_REPEAT);  // GL's default, untouched
-  EXPECT_EQ(wrapt, GL_REPEAT);
+  // Clamped, not GL's default repeat: a frame on the picture's edge is
+  // filtered against its own edge texels (atlas_edge_test.cpp).
+  EXPECT_EQ(wraps, GL_CLAMP_TO_EDGE);
+  EXPECT_EQ(wrapt, GL_CLAMP_TO_EDGE);
   EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 

@@ -28,7 +28,7 @@ const kvo_window_ops *kvo_window;
 #define KVO_CHECK(cond)                                                                  \
   do {                                                                                   \
     if (!(cond)) {                                                                       \
-      kvo_say("kvolib/platforms/raspberrypi/display.cpp:%d: %s: Assertion `%s' failed.", \
+      kvo_say("kvolib/platforms/linux/display.cpp:%d: %s: Assertion `%s' failed.", \
               __LINE__, "init_ogl", #cond);                                              \
       abort();                                                                           \
     }                                                                                    \
