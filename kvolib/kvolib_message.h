@@ -19,6 +19,11 @@ const char *kvo_program_name(void);
 // Prints "<program>: <formatted text>\n" on standard error.
 void kvo_say(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+// The C library's text for an errno value in the words of every message of
+// this system, which calls a directory a folder: "No such file or folder",
+// "Is a folder". Safe to call from any thread.
+const char *kvo_error_text(int errnum);
+
 // kvo_say, then ends the process with that status.
 __attribute__((noreturn)) void kvo_die(int status, const char *format, ...)
     __attribute__((format(printf, 2, 3)));

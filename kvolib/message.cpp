@@ -21,6 +21,34 @@ const char *kvo_program_name(void) {
   return program_name[0] ? program_name : "kvolib";
 }
 
+// strerror_r comes in two forms: glibc's returns the text (perhaps not in
+// the buffer), the POSIX one (musl, the browser build) returns 0 and fills
+// the buffer.
+[[maybe_unused]] static const char *error_text(const char *returned, const char *) {
+  return returned;
+}
+[[maybe_unused]] static const char *error_text(int returned, const char *buffer) {
+  return returned == 0 ? buffer : "Unknown error";
+}
+
+const char *kvo_error_text(int errnum) {
+  static thread_local char text[160];
+  char raw[128];
+  const char *from = error_text(strerror_r(errnum, raw, sizeof raw), raw);
+  size_t n = 0;
+  while (*from && n + 1 < sizeof text) {
+    if (strncmp(from, "directory", 9) == 0 || strncmp(from, "Directory", 9) == 0) {
+      const char *word = *from == 'D' ? "Folder" : "folder";
+      for (const char *w = word; *w && n + 1 < sizeof text; w++) text[n++] = *w;
+      from += 9;
+    } else {
+      text[n++] = *from++;
+    }
+  }
+  text[n] = 0;
+  return text;
+}
+
 static void say(const char *format, va_list args) {
   // One write of the whole line, so that lines of two processes never mix.
   char line[1024];

@@ -21,6 +21,8 @@ const char *kvo_application_title = "kvodemo - sixteen scenes to a tracker song"
 int sound = DEMO_SOUND;
 
 static const char kAtlas[] = "out.png";
+// The song playxm reads; here only so that nothing is written over it.
+static const char kSong[] = "aac.xm";
 
 static void describe_frame(capture_frame_t *frame) {
   frame->scene = currentscene >= 0 ? scenes[currentscene].name : "-";
@@ -45,7 +47,8 @@ int kvo_application_init(void) {
 #ifndef __EMSCRIPTEN__
   sound_output_setup();
 #endif
-  show_trace_setup();
+  const char *const inputs[] = {kAtlas, kSong, nullptr};
+  show_trace_setup(inputs);
   // The song's trial runs in a child, and the atlas decodes on a thread,
   // while the window starts (the child forked first, from one thread).
   if (sound) playxm_prepare();

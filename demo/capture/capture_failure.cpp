@@ -30,5 +30,5 @@ void capture_failed(const std::string &what) {
 }
 
 void capture_write_failed(const std::string &path, int error) {
-  capture_failed("cannot write " + path + ": " + strerror(error ? error : EIO));
+  capture_failed("cannot write " + path + ": " + kvo_error_text(error ? error : EIO));
 }

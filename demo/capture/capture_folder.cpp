@@ -11,7 +11,7 @@
 #include "kvolib_message.h"
 
 void capture_cannot(const char *what, const std::string &path) {
-  kvo_die(1, "capture: cannot %s %s: %s", what, path.c_str(), strerror(errno));
+  kvo_die(1, "capture: cannot %s %s: %s", what, path.c_str(), kvo_error_text(errno));
 }
 
 static std::vector<std::string> made;

@@ -12,20 +12,12 @@
 
 #include <algorithm>
 
+#include "kvolib_message.h"
+
 std::string capture_png_path(const std::string &dir, uint64_t frame) {
   char name[32];
   snprintf(name, sizeof name, "/frame-%06llu.png", (unsigned long long)frame);
   return dir + name;
-}
-
-// strerror_r comes in two forms: glibc's returns the text (perhaps not in
-// the buffer), the POSIX one (musl, the browser build) returns 0 and fills
-// the buffer.
-[[maybe_unused]] static const char *error_text(const char *returned, const char *) {
-  return returned;
-}
-[[maybe_unused]] static const char *error_text(int returned, const char *buffer) {
-  return returned == 0 ? buffer : "unknown error";
 }
 
 // 0 or the errno of the first write or close that failed.
@@ -65,7 +57,5 @@ std::string capture_png_write(CaptureFrame &frame, const std::string &dir) {
   const int e = write_file(path, png, size);
   free(png);
   if (e == 0) return "";
-  char text[256];
-  // The thread-safe form: strerror may share one buffer between threads.
-  return "cannot write " + path + ": " + error_text(strerror_r(e, text, sizeof text), text);
+  return "cannot write " + path + ": " + kvo_error_text(e);  // safe on a writer thread
 }

@@ -1,6 +1,7 @@
 // KVO_CAPTURE, KVO_FPS, KVO_FRAMES and KVO_CAPTURE_THREADS.
 #include "capture_settings.h"
 
+#include <errno.h>
 #include <sched.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -32,11 +33,13 @@ bool capture_read_settings(CaptureSettings *out) {
     out->fps = (uint32_t)v;
   }
   // The runtime ends the run after KVO_FRAMES frames (and refuses a bad
-  // value); here it only shortens the length the progress line counts to.
+  // value, one too large to count too); here it only shortens the length
+  // the progress line counts to.
   if (const char *n = getenv("KVO_FRAMES")) {
     char *end = nullptr;
+    errno = 0;
     long v = strtol(n, &end, 10);
-    if (end != n && *end == '\0' && v > 0) out->frames = (uint64_t)v;
+    if (end != n && *end == '\0' && v > 0 && errno != ERANGE) out->frames = (uint64_t)v;
   }
   out->threads = default_threads();
   if (const char *t = getenv("KVO_CAPTURE_THREADS")) {

@@ -69,6 +69,12 @@ void boxart_encode_sprite(const boxart_ver2_t *item, unsigned char *p) {
 }
 
 void boxart_load(const unsigned char *data, int datasize) {
+  boxart_readout_t ignored;
+  boxart_load_counted(data, datasize, &ignored);
+}
+
+void boxart_load_counted(const unsigned char *data, int datasize, boxart_readout_t *out) {
+  memset(out, 0, sizeof *out);
   if (data == nullptr || datasize <= 0) return;
   int32_t current = 0;  // frame of the sprites that follow
   const unsigned char *p = data;
@@ -83,9 +89,11 @@ void boxart_load(const unsigned char *data, int datasize) {
       for (int k = 0; k < BOXART_NAME_LEN && p[1 + k] != 0; k++) name[k] = (char)p[1 + k];
       name[BOXART_NAME_LEN - 1] = 0;
       current = kvo_findframe(name);
+      if (current < 0 && name[0] && out->missing_names++ == 0)
+        memcpy(out->first_missing, name, sizeof name);
       size = BOXART_FRAMENAME_SIZE;
     } else if (kind == BOXART_SPRITE) {
-      if (remain < BOXART_SPRITE_SIZE) return;  // cut short: dropped
+      if (remain < BOXART_SPRITE_SIZE) break;  // cut short: dropped
       kvo_sprite_t *s = kvo_sprite_create();
       if (s == nullptr) return;  // pool full: stop reading
       boxart_ver2_t item;
@@ -97,22 +105,69 @@ void boxart_load(const unsigned char *data, int datasize) {
       s->scale = item.scale;
       s->rotation = item.rotation;
       extra[s - kvo_sprite] = boxart_get_extra(&item);
+      out->sprites++;
+      if (current >= 0) out->framed++;
+    } else if (out->unknown++ == 0) {
+      out->first_unknown = (long)(p - data);
+      out->first_unknown_kind = kind;
     }
     p += size;
     remain -= size;
   }
+  out->leftover = remain > 0 ? remain : 0;
+}
+
+// "damaged (what is wrong); ..." of a file that was read, or "" when whole.
+static void say_damage(const char *filename, long got, uint64_t file_size, const boxart_readout_t &r) {
+  char what[400] = "";
+  size_t n = 0;
+  auto add = [&](const char *format, auto... args) {
+    if (n >= sizeof what) return;
+    const int k = snprintf(what + n, sizeof what - n, "%s", n ? "; " : "");
+    if (k > 0) n += (size_t)k;
+    if (n >= sizeof what) return;
+    const int m = snprintf(what + n, sizeof what - n, format, args...);
+    if (m > 0) n += (size_t)m;
+  };
+  const bool cut_by_the_bound = file_size > (uint64_t)got;
+  if (cut_by_the_bound)
+    add("longer than %d bytes: %llu are never read", BOXART_MAX_FILESIZE,
+        (unsigned long long)(file_size - (uint64_t)got));
+  if (r.unknown)
+    add(r.unknown > 1 ? "a record of unknown kind %d at byte %ld and %d more"
+                      : "a record of unknown kind %d at byte %ld",
+        r.first_unknown_kind, r.first_unknown, r.unknown - 1);
+  if (r.missing_names)
+    add(r.missing_names > 1 ? "frame \"%.31s\" is not in the atlas and %d more"
+                            : "frame \"%.31s\" is not in the atlas",
+        r.first_missing, r.missing_names - 1);
+  if (r.leftover && !cut_by_the_bound) add("its last %d bytes are no whole record", r.leftover);
+  if (n == 0 && r.sprites == 0) add("no sprites");
+  if (n == 0) return;
+  if (r.framed == 0)
+    kvo_say("%.200s: damaged (%s); the scene goes on without its sprites", filename, what);
+  else
+    kvo_say("%.200s: damaged (%s); the scene goes on with %d sprite%s", filename, what, r.framed,
+            r.framed == 1 ? "" : "s");
 }
 
 void boxart_loadfile(const char *filename) {
   static unsigned char buffer[BOXART_MAX_FILESIZE];
   if (filename == nullptr) return;
-  const long got = kvo_platform_read_input(filename, buffer, sizeof buffer, nullptr);
+  uint64_t file_size = 0;
+  const long got = kvo_platform_read_input(filename, buffer, sizeof buffer, &file_size);
   if (got < 0) {
     kvo_say("%.200s: %s; the scene goes on without its sprites", filename,
             kvo_platform_input_error(got));
     return;
   }
-  if (got > 0) boxart_load(buffer, (int)got);
+  if (got == 0) {
+    kvo_say("%.200s: empty; the scene goes on without its sprites", filename);
+    return;
+  }
+  boxart_readout_t readout;
+  boxart_load_counted(buffer, (int)got, &readout);
+  say_damage(filename, got, file_size, readout);
 }
 
 bool boxart_save(const char *filename, int first, int last) {

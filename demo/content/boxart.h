@@ -52,10 +52,28 @@ inline void boxart_set_extra(boxart_ver2_t *item, const extra_t *e) {
 // at 0; an unknown frame name makes it -1. A sprite item cut short by the end
 // of the data is dropped; when the pool is full, reading stops.
 void boxart_load(const unsigned char *data, int datasize);
+
+// What a read met besides whole records of kinds 1 and 2: what the one line
+// about a damaged scene file says.
+typedef struct boxart_readout_t {
+  int sprites;             // sprite items read into the pool
+  int framed;              // of those, the ones with a frame of the atlas
+  int unknown;             // records of an unknown kind, skipped as 49 bytes
+  long first_unknown;      // byte of the first one
+  int first_unknown_kind;  // its kind byte
+  int missing_names;       // frame names (not "") that no frame carries
+  char first_missing[BOXART_NAME_LEN];
+  int leftover;            // bytes at the end that are no whole record
+} boxart_readout_t;
+// boxart_load, and an account of what it met in *out.
+void boxart_load_counted(const unsigned char *data, int datasize, boxart_readout_t *out);
 // Reads at most the first BOXART_MAX_FILESIZE bytes of a file and loads them.
 // Only a regular file is read, and its open never blocks; one that cannot be
 // read (missing, a FIFO, a folder) loads nothing after one line that says
-// so, and the scene goes on without it. No name (null) loads nothing.
+// so, and the scene goes on without it. An empty or damaged file (unknown
+// records, bytes that are no whole record, frame names the atlas lacks, no
+// sprites, more than is read) loads what can be read after one line that
+// names the file and what is wrong. No name (null) loads nothing.
 void boxart_loadfile(const char *filename);
 // Writes sprites first .. last-1 (clamped to the pool), replacing the file.
 // A sprite that has no frame (frame -1, or any index past kvo_frames) is

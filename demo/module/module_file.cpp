@@ -1,5 +1,7 @@
 #include "module_file.h"
 
+#include "kvolib_message.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
@@ -10,7 +12,7 @@
 namespace {
 
 const char *kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISDIR(mode)) return "a folder";
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISCHR(mode)) return "a character device";
   if (S_ISBLK(mode)) return "a block device";
@@ -32,10 +34,10 @@ int readmodulefile(const char *path, std::vector<char> &bytes, std::string &why)
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return refuse(why, "missing", -1);
-    return refuse(why, std::string("unreadable (") + strerror(errno) + ")", -1);
+    return refuse(why, std::string("unreadable (") + kvo_error_text(errno) + ")", -1);
   }
   struct stat st;
-  if (fstat(fd, &st) != 0) return refuse(why, std::string("unreadable (") + strerror(errno) + ")", fd);
+  if (fstat(fd, &st) != 0) return refuse(why, std::string("unreadable (") + kvo_error_text(errno) + ")", fd);
   if (!S_ISREG(st.st_mode)) return refuse(why, std::string("not a regular file (") + kind_of(st.st_mode) + ")", fd);
   if ((uint64_t)st.st_size > kModuleFileMaxBytes)
     return refuse(why, "too large (" + std::to_string((long long)st.st_size) + " bytes; at most " +
@@ -48,7 +50,7 @@ int readmodulefile(const char *path, std::vector<char> &bytes, std::string &why)
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       bytes.clear();
-      return refuse(why, std::string("unreadable (") + strerror(errno) + ")", fd);
+      return refuse(why, std::string("unreadable (") + kvo_error_text(errno) + ")", fd);
     }
     if (n == 0) break;  // shrank while being read: take what is there
     got += (size_t)n;

@@ -230,7 +230,7 @@ int vetverdict(const childoutcome_t &out, double bound_seconds, std::string &why
   const std::string &r = out.report;
   switch (out.end) {
     case CHILD_NOT_RUN:
-      why = std::string("could not be tried out (") + strerror(out.code) + ")";
+      why = std::string("could not be tried out (") + kvo_error_text(out.code) + ")";
       return -1;
     case CHILD_OVERTIME:
       why = "libmikmod did not play it to its end within " + seconds_text(bound_seconds);

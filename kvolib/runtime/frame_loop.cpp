@@ -4,6 +4,7 @@
 // (KVO_HZ, frame_pacer.h). It ends when the application asks for the end,
 // the user stops it (Escape, the window closed, a stop signal) or after
 // KVO_FRAMES frames.
+#include <errno.h>
 #include <stdlib.h>
 
 #include "frame_pacer.h"
@@ -27,13 +28,15 @@ void kvo_runtime_frame(void) {
   kvo_render_to_screen();
 }
 
-// KVO_FRAMES=N: a positive count of frames after which the program ends.
+// KVO_FRAMES=N: a positive count of frames after which the program ends;
+// one too large to count is malformed, not "no limit".
 static long frame_limit(void) {
   const char *v = getenv("KVO_FRAMES");
   if (!v || !*v) return 0;
   char *end = nullptr;
+  errno = 0;
   long n = strtol(v, &end, 10);
-  if (*end != '\0' || n <= 0) return -1;
+  if (*end != '\0' || n <= 0 || errno == ERANGE) return -1;
   return n;
 }
 

@@ -79,7 +79,7 @@ TEST(BoxartOutput, AFolderInPlaceOfTheOutputIsLeftAsItWas) {
   ASSERT_EQ(mkdir(out.c_str(), 0777), 0);
   kvo_test::RunResult r = RunBounded({"build", txt, out});
   EXPECT_EQ(r.status, 1) << kvo_test::Describe(r);
-  EXPECT_EQ(Said(r), out + ": cannot be written (Is a directory)\n");
+  EXPECT_EQ(Said(r), out + ": not a regular file (a folder); nothing written\n");
   struct stat st;
   ASSERT_EQ(stat(out.c_str(), &st), 0) << "the folder was removed";
   EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -100,7 +100,7 @@ TEST(BoxartOutput, AFileIsReplacedWholeAndOnlyOnceItIsWhole) {
   // Into a folder that is not there: nothing is made anywhere.
   kvo_test::RunResult r = RunBounded({"build", txt, dir.path() + "/none/a.dat"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(Said(r), dir.path() + "/none/a.dat: cannot be written (No such file or directory)\n");
+  EXPECT_EQ(Said(r), dir.path() + "/none/a.dat: cannot be written (No such file or folder)\n");
   EXPECT_EQ(kvo_test::ListDir(dir.path()), (std::vector<std::string>{"a.dat", "a.txt"}));
 }
 

@@ -3,10 +3,13 @@
 // asked-for number of sprites. One window per process, so one render.
 #include <gtest/gtest.h>
 #include <lodepng.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include "run_boxart.h"
 #include "support/capture.h"
 #include "support/files.h"
+#include "support/process.h"
 
 namespace {
 
@@ -59,18 +62,29 @@ TEST(BoxartRender, CountsOnlyTheSpritesItDrew) {
   EXPECT_NE(said.find(dat + ": 2 of 3 sprites have no frame and are not drawn\n"), std::string::npos) << said;
 }
 
-// A picture that does not all reach the disk is not "drawn into" it.
-TEST(BoxartRender, APictureThatCannotBeWrittenIsStatusOne) {
+// A picture that does not all reach the disk is not "drawn into" it, and
+// the picture that was there stays (the disk's limit is the process's file
+// size limit here, as a full disk would stop the write).
+TEST(BoxartRender, APictureThatCannotBeWrittenIsStatusOneAndTheOldOneStays) {
   const kvo_test::TempDir dir("kvo-boxart-render");
-  const std::string txt = dir.path() + "/a.txt", dat = dir.path() + "/a.dat";
+  const std::string txt = dir.path() + "/a.txt", dat = dir.path() + "/a.dat",
+                    png = dir.path() + "/a.png";
   ASSERT_TRUE(kvo_test::WriteFile(txt, "frame red1.png\nsprite 40 30\n"));
   ASSERT_EQ(run_boxart({"build", txt, dat}), 0);
-  kvo_test::StdoutCapture out;
-  kvo_test::StderrCapture err;
-  EXPECT_EQ(run_boxart({"render", dat, "/dev/full", "--atlas", KVO_RUN_DIR "/out.png"}), 1);
-  EXPECT_EQ(out.Take(), "");
-  const std::string said = err.Take();
-  EXPECT_NE(said.find("/dev/full: cannot be written (No space left on device)\n"), std::string::npos) << said;
+  ASSERT_TRUE(kvo_test::WriteFile(png, "the picture before"));
+  const kvo_test::RunResult r = kvo_test::RunForked([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {1000, 1000};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 9;
+    return run_boxart({"render", dat, png, "--atlas", KVO_RUN_DIR "/out.png"});
+  });
+  EXPECT_EQ(r.status, 1) << kvo_test::Describe(r);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("boxart: " + png + ": cannot be written (File too large)\n"), std::string::npos) << r.err;
+  std::string bytes;
+  ASSERT_TRUE(kvo_test::ReadFile(png, &bytes));
+  EXPECT_EQ(bytes, "the picture before");
+  EXPECT_EQ(kvo_test::ListDir(dir.path()), (std::vector<std::string>{"a.dat", "a.png", "a.txt"}));
 }
 
 }  // namespace

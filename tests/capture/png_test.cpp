@@ -42,7 +42,7 @@ TEST(CapturePng, AFileThatCannotBeWrittenIsOneLine) {
   f.width = f.height = 1;
   f.pixels = {1, 2, 3, 4};
   EXPECT_EQ(capture_png_write(f, "/dev/full/none"),
-            "cannot write /dev/full/none/frame-000007.png: Not a directory");
+            "cannot write /dev/full/none/frame-000007.png: Not a folder");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// A scene file that cannot be read (missing, a FIFO, a folder): one line,
+// A scene file that cannot be read (missing, a FIFO, a folder) or that
+// holds no sprite it can read (empty, damaged): one line,
 // and the show goes on with that scene showing none of its sprites. The
 // open of a FIFO never waits for a writer.
 #include <sys/stat.h>
@@ -24,6 +25,9 @@ const SceneFileCase kCases[] = {
     {"Missing", [](const std::string &) {}, "missing"},
     {"Fifo", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file (a FIFO)"},
     {"Folder", [](const std::string &p) { ASSERT_EQ(mkdir(p.c_str(), 0777), 0); }, "not a regular file (a folder)"},
+    {"Empty", [](const std::string &p) { ASSERT_TRUE(kvo_test::WriteFile(p, "")); }, "empty"},
+    {"NotBoxArt", [](const std::string &p) { ASSERT_TRUE(kvo_test::WriteFile(p, std::string(100, 'n'))); },
+     "damaged (a record of unknown kind 110 at byte 0 and 1 more; its last 2 bytes are no whole record)"},
 };
 
 // Sprites in the timeline's frames of one scene (its 7th column).

@@ -72,7 +72,7 @@ TEST_F(KmsProbeDir, ADeviceThatWillNotOpenIsNamed) {
   ASSERT_EQ(devs.size(), 1u);
   EXPECT_EQ(devs[0].open_errno, EISDIR);
   EXPECT_EQ(fds[0], -1);
-  EXPECT_EQ(kms_choose(devs).message, "cannot open " + dir + "/card0: Is a directory");
+  EXPECT_EQ(kms_choose(devs).message, "cannot open " + dir + "/card0: Is a folder");
 }
 
 TEST_F(KmsProbeDir, KeepsOnlyTheChosenDescriptor) {

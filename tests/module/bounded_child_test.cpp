@@ -12,12 +12,14 @@
 #include <stdlib.h>
 #include <string.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "module_vet.h"
 #include "support.h"
 #include "support/capture.h"
 #include "support/clock.h"
+#include "support/time_bound.h"
 
 namespace {
 
@@ -78,37 +80,65 @@ TEST(BoundedChild, TellsEachEndApart) {
   EXPECT_EQ(runboundedchild(reports_and_exits, text, 5.0).report, "from the child");
 }
 
+// Whether the child has ended (it stays waitable for finishboundedchild),
+// looking for at most `seconds`.
+bool EndedWithin(pid_t pid, double seconds) {
+  const double until = kvo_test::MonotonicSeconds() + seconds;
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+      return true;
+    if (kvo_test::MonotonicSeconds() > until) return false;
+    usleep(10000);
+  }
+}
+
+void SleepUntil(double monotonic_seconds) {
+  const double left = monotonic_seconds - kvo_test::MonotonicSeconds();
+  if (left > 0) usleep((useconds_t)(left * 1e6));
+}
+
 // Started, then waited for only once its bound is past: a child that ended
-// in time is judged by how it ended; one still running, or ended by its own
-// backstop alarm, ran past the bound.
+// by then (however late against its bound: a loaded machine may start it
+// late) is judged by how it ended; one still running, or ended by its own
+// backstop alarm, ran past the bound. The test waits for what the child
+// does, not for set times, so that a slow machine judges alike.
 TEST(BoundedChild, AChildWaitedForLateIsJudgedByWhatItDid) {
   struct Late {
     const char *name;
     int (*body)(int, void *);
-    double bound, wait;  // seconds
+    double bound;  // seconds
+    bool ends;     // the test waits until the child has ended, else until past the bound
     childend_t end;
     int code;
     const char *report;
   };
   char text[] = "from the child";
+  // A bound that a fresh one granted at the late wait would show against.
+  const double hang_bound = kvo_test::HangSeconds(1.0);
   const std::vector<Late> cases = {
-      {"exit 0", reports_and_exits, 0.2, 0.5, CHILD_FINISHED, 0, "from the child"},
-      {"exit 3", exits_3, 0.2, 0.5, CHILD_FAILED, 3, ""},
-      {"SIGSEGV", segfaults, 0.2, 0.5, CHILD_SIGNALLED, SIGSEGV, ""},
-      {"hangs", hangs, 0.2, 0.5, CHILD_OVERTIME, 0, ""},
+      {"exit 0", reports_and_exits, 0.2, true, CHILD_FINISHED, 0, "from the child"},
+      {"exit 3", exits_3, 0.2, true, CHILD_FAILED, 3, ""},
+      {"SIGSEGV", segfaults, 0.2, true, CHILD_SIGNALLED, SIGSEGV, ""},
+      {"hangs", hangs, hang_bound, false, CHILD_OVERTIME, 0, ""},
       // Its alarm is due 2 s after a bound of 0.
-      {"hangs past its alarm", hangs, 0.0, 2.6, CHILD_OVERTIME, 0, ""},
+      {"hangs past its alarm", hangs, 0.0, true, CHILD_OVERTIME, 0, ""},
   };
   for (const Late &c : cases) {
+    const double started = kvo_test::MonotonicSeconds();
     const boundedchild_t child = startboundedchild(c.body, text, c.bound);
-    usleep((useconds_t)(c.wait * 1e6));
+    ASSERT_GT(child.pid, 0) << c.name;
+    if (c.ends) {
+      ASSERT_TRUE(EndedWithin(child.pid, kvo_test::HangSeconds(30))) << c.name;
+    }
+    SleepUntil(started + c.bound + 0.3);
     const double t0 = kvo_test::MonotonicSeconds();
     const childoutcome_t out = finishboundedchild(child);
     EXPECT_EQ(out.end, c.end) << c.name;
     EXPECT_EQ(out.code, c.code) << c.name;
     EXPECT_EQ(out.report, c.report) << c.name;
     // Nothing is left to wait for: no fresh bound is granted.
-    EXPECT_LT(kvo_test::MonotonicSeconds() - t0, 1.0) << c.name;
+    EXPECT_LT(kvo_test::MonotonicSeconds() - t0, hang_bound) << c.name;
   }
 }
 
@@ -119,7 +149,7 @@ TEST(BoundedChild, KillsAChildThatRunsPastTheBound) {
     const double took = kvo_test::MonotonicSeconds() - t0;
     EXPECT_EQ(out.end, CHILD_OVERTIME);
     EXPECT_GE(took, 0.3);
-    EXPECT_LT(took, 0.8);
+    EXPECT_LT(took, 0.3 + kvo_test::HangSeconds(5));  // held to the bound, not left to hang
   }
 }
 

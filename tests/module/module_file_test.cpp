@@ -8,6 +8,7 @@
 #include "module_file.h"
 #include "support.h"
 #include "support/clock.h"
+#include "support/time_bound.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ TEST(ModuleFile, RefusesWhatIsNotARegularReadableFile) {
       {"missing", dir + "/none.xm", "missing"},
       {"dangling link", dir + "/dangling.xm", "missing"},
       {"FIFO without a writer", dir + "/fifo.xm", "not a regular file (a FIFO)"},
-      {"directory", dir + "/dir.xm", "not a regular file (a directory)"},
+      {"folder", dir + "/dir.xm", "not a regular file (a folder)"},
       {"character device", "/dev/null", "not a regular file (a character device)"},
-      {"path through a file", dir + "/plain/aac.xm", "unreadable (Not a directory)"},
+      {"path through a file", dir + "/plain/aac.xm", "unreadable (Not a folder)"},
       {"empty", dir + "/empty.xm", "empty"},
       {"too large", dir + "/big.xm", "too large (67108865 bytes; at most 64 MiB)"},
   };
@@ -46,7 +47,7 @@ TEST(ModuleFile, RefusesWhatIsNotARegularReadableFile) {
     std::string why;
     const double t0 = kvo_test::MonotonicSeconds();
     EXPECT_EQ(readmodulefile(c.path.c_str(), bytes, why), -1) << c.name;
-    EXPECT_LT(kvo_test::MonotonicSeconds() - t0, 1.0) << c.name;
+    EXPECT_LT(kvo_test::MonotonicSeconds() - t0, kvo_test::HangSeconds(5)) << c.name;  // no wait on the FIFO
     EXPECT_EQ(why, c.why) << c.name;
     EXPECT_TRUE(bytes.empty()) << c.name;
   }

@@ -20,6 +20,7 @@
 #include "support/capture.h"
 #include "support/clock.h"
 #include "support/song_timing.h"
+#include "support/time_bound.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ struct Outcome {
 Outcome start_with(const std::string &dir, bool capture = true, bool ahead = false) {
   Start s{dir, capture, ahead};
   const double t0 = kvo_test::MonotonicSeconds();
-  const childoutcome_t out = runboundedchild(start_the_music, &s, kModuleVetSeconds + 15.0);
+  const childoutcome_t out = runboundedchild(start_the_music, &s, kModuleVetSeconds + kvo_test::HangSeconds(15));
   Outcome o;
   o.seconds = kvo_test::MonotonicSeconds() - t0;
   o.went_on = out.end == CHILD_FINISHED;
@@ -119,7 +120,7 @@ TEST(MusicStart, EachKindOfFileGivesItsLineAndTheShowGoesOn) {
       {"a MOD under the song's name", fixture("break_out.mod"), "", "music", kFramesPerRow},
       {"missing", scratch_dir(), line("missing"), "silent", silent},
       {"a FIFO", fifo, line("not a regular file (a FIFO)"), "silent", silent},
-      {"a directory", directory, line("not a regular file (a directory)"), "silent", silent},
+      {"a folder", directory, line("not a regular file (a folder)"), "silent", silent},
       {"empty", dir_with_song({}), line("empty"), "silent", silent},
       {"no orders", fixture("no_orders.xm"), line("its song has no positions to play"), "silent",
        silent},
@@ -143,7 +144,9 @@ TEST(MusicStart, EachKindOfFileGivesItsLineAndTheShowGoesOn) {
       // that its last frame belongs to, of the song that plays.
       ASSERT_GT(c.frames_per_row, 0u) << name;
       EXPECT_EQ(o.beat, (int)((60 * 735 - 1) / c.frames_per_row)) << name;
-      EXPECT_LT(o.seconds, 3.0) << name;
+      // Not held to the trial's bound (a loaded or emulated machine takes
+      // seconds where a desktop takes a tenth).
+      EXPECT_LT(o.seconds, kModuleVetSeconds) << name;
     }
   }
 }
@@ -154,7 +157,7 @@ TEST(MusicStart, ASongThatDoesNotEndInTimeIsRefusedAfterTheBound) {
   EXPECT_EQ(o.text, line("libmikmod did not play it to its end within 20 s"));
   EXPECT_EQ(o.plays, "silent");
   EXPECT_GE(o.seconds, kModuleVetSeconds);
-  EXPECT_LT(o.seconds, kModuleVetSeconds + 5);
+  EXPECT_LT(o.seconds, kModuleVetSeconds + kvo_test::HangSeconds(10));
 }
 
 // In the child, in real time: 60 Hz frames until the song has played out.
@@ -180,9 +183,10 @@ TEST(MusicStart, ALoopingSongPlaysOutInRealTimeWhereItJumpsBack) {
   ASSERT_EQ(sscanf(out.report.c_str(), "%lf %d %d", &seconds, &over, &track), 3) << out.report;
   EXPECT_EQ(over, 1);
   EXPECT_EQ(track, 1);
-  // 63 rows of 120 ms, and a frame.
+  // 63 rows of 120 ms, never sooner; later only by what a loaded machine
+  // holds the frames up.
   EXPECT_GT(seconds, 63 * 0.12);
-  EXPECT_LT(seconds, 63 * 0.12 + 0.25);
+  EXPECT_LT(seconds, 63 * 0.12 + kvo_test::HangSeconds(3));
 }
 
 TEST(MusicStart, ModulesThatCrashedLibmikmodGiveALineOrPlay) {

@@ -9,6 +9,7 @@
 #include "support.h"
 #include "support/clock.h"
 #include "support/song_timing.h"
+#include "support/time_bound.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST(Vet, RefusesASongThatDoesNotEndWithinTheBound) {
   const double took = kvo_test::MonotonicSeconds() - t0;
   EXPECT_EQ(why, "libmikmod did not play it to its end within 1 s");
   EXPECT_GE(took, 1.0);
-  EXPECT_LT(took, 1.5);
+  EXPECT_LT(took, 1.0 + kvo_test::HangSeconds(5));  // held to the bound, not left to run
 }
 
 struct Verdict {

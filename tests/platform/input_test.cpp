@@ -43,7 +43,7 @@ const RefusedCase kRefused[] = {
        const std::string p = d + "/file";
        return kvo_test::WriteFile(p, "x") ? p + "/below" : std::string();
      },
-     "unreadable (Not a directory)"},
+     "unreadable (Not a folder)"},
 };
 
 class RefusedInput : public ::testing::TestWithParam<RefusedCase> {};

@@ -17,6 +17,7 @@
 #include "support/files.h"
 #include "support/process.h"
 #include "support/xvfb.h"
+#include "support/time_bound.h"
 
 // After GoogleTest: Xlib's macros (None, Bool) would clash with it.
 #include <X11/Xlib.h>
@@ -394,7 +395,7 @@ TEST_F(X11Test, StartUpToTheFirstFrame) {
     ASSERT_GT(seconds, 0) << m.name << ": " << failure;
     std::cout << "start-up to the first frame, " << m.name << ": " << (int)(seconds * 1000) << " ms\n";
     RecordProperty(std::string("startup_ms_") + m.name, (int)(seconds * 1000));
-    EXPECT_LT(seconds, 10.0) << m.name;
+    EXPECT_LT(seconds, kvo_test::HangSeconds(30)) << m.name;  // its speed is bench/startup's
   }
 }
 

@@ -137,6 +137,7 @@ TEST_P(FrameLimitTest, AMalformedCountEndsWithStatus2BeforeStartUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KvoFrames, FrameLimitTest,
-                         ::testing::Values("abc", "0", "-3", "5x", "2.5", "5 ", "0x10"));
+                         ::testing::Values("abc", "0", "-3", "5x", "2.5", "5 ", "0x10",
+                                           "99999999999999999999", "-99999999999999999999"));
 
 }  // namespace

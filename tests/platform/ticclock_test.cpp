@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kvolib.h"
+#include "support/time_bound.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST(TicClockSourceTest, TheClockIsMonotonicNotTheWallClock) {
   const uint64_t wall_ms = (uint64_t)wall.tv_sec * 1000 + (uint64_t)wall.tv_nsec / 1000000;
   ASSERT_GT(wall_ms - mono_ms, 10000u) << "the clocks are too close to tell apart";
   EXPECT_GE(now, mono_ms);
-  EXPECT_LE(now, mono_ms + 1000);
+  EXPECT_LE(now, mono_ms + (uint64_t)kvo_test::HangMs(1000));
 }
 
 }  // namespace

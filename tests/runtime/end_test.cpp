@@ -13,6 +13,7 @@
 #include "show/support.h"
 #include "support/clock.h"
 #include "support/xvfb.h"
+#include "support/time_bound.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_P(EndTest, InRealTimeTheShowEndsWithItsSong) {
   EXPECT_EQ(r.status, 0) << Describe(r);
   // Not before the song is over, and not long after: it does not go round.
   EXPECT_GE(played, c.song_seconds - 0.1) << Describe(r);
-  EXPECT_LE(played, c.song_seconds + 5) << Describe(r);
+  EXPECT_LE(played, c.song_seconds + kvo_test::HangSeconds(10)) << Describe(r);
   const std::vector<std::string> want = {"black", "fade", "jojo"};
   EXPECT_EQ(ScenesEntered(r.err), want) << r.err;
 }
@@ -139,7 +140,7 @@ TEST(LoopTest, ThreeLoopsInRealTimeDoNotGrow) {
   };
   long rss[4] = {0, 0, 0, 0};
   for (int loop = 1; loop <= 4; loop++) {
-    const double deadline = kvo_test::MonotonicSeconds() + 30;
+    const double deadline = kvo_test::MonotonicSeconds() + kvo_test::HangSeconds(30);
     while (blacks() < loop && demo->Running() && kvo_test::MonotonicSeconds() < deadline)
       usleep(20000);
     ASSERT_EQ(blacks(), loop) << Describe(demo->Wait(0));

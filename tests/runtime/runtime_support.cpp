@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "support/clock.h"
+#include "support/time_bound.h"
 
 namespace runtime_test {
 
@@ -30,7 +31,7 @@ Stopped StopBySignal(kvo_test::Process &p, int sig, const std::string &cue) {
   const double sent = kvo_test::MonotonicSeconds();
   kill(-p.pid(), sig);
   bool cued = cue.empty();
-  while (p.Running() && kvo_test::MonotonicSeconds() - sent < 20) {
+  while (p.Running() && kvo_test::MonotonicSeconds() - sent < kvo_test::HangSeconds(20)) {
     if (!cued && p.ErrSoFar().find(cue) != std::string::npos) {
       cued = true;
       s.seconds = kvo_test::MonotonicSeconds() - sent;

@@ -69,7 +69,7 @@ void music_pause(int paused) { Record(paused ? "pause" : "resume", ""); }
 int music_paused(void) { return 0; }
 // The sound output's settings are the music's business.
 void sound_output_setup(void) {}
-void show_trace_setup(void) {}
+void show_trace_setup(const char *const *) {}
 
 // Not capturing: the show runs on the real clock.
 void capture_setup(capture_describe_fn) {}

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include "support.h"
+#include "support/time_bound.h"
 
 using namespace sound;
 
@@ -30,7 +31,7 @@ TEST(SoundSettings, UnknownValuesEndWithStatusTwo) {
     Env env = HeadlessEnv();
     env.push_back({b.variable, b.value});
     Demo demo(env);
-    ASSERT_TRUE(demo.Wait(20000));
+    ASSERT_TRUE(demo.Wait(kvo_test::HangMs(20000)));
     EXPECT_TRUE(WIFEXITED(demo.status()) && WEXITSTATUS(demo.status()) == 2)
         << "wait status " << demo.status();
     EXPECT_EQ(demo.Stderr(), b.line);
@@ -44,7 +45,7 @@ TEST(SoundSettings, ValidOffsetIsAccepted) {
   env.push_back({"KVO_AUDIO", "none"});
   env.push_back({"KVO_FRAMES", "3"});
   Demo demo(env);
-  ASSERT_TRUE(demo.Wait(20000));
+  ASSERT_TRUE(demo.Wait(kvo_test::HangMs(20000)));
   EXPECT_TRUE(WIFEXITED(demo.status()) && WEXITSTATUS(demo.status()) == 0) << demo.Stderr();
   EXPECT_EQ(demo.Stderr(), "kvodemo: sound: none (KVO_AUDIO=none); the song plays silently, in time\n");
 }

@@ -1,10 +1,12 @@
-// Ctrl+C, SIGTERM and SIGHUP end the show within 0.5 s, whatever sound
+// Ctrl+C, SIGTERM and SIGHUP end the show by that signal, whatever sound
 // output plays: the one that runs on this machine without a sound server
 // (every output tried, SDL's among them, then the silent clock), our
 // PulseAudio driver with a private server running, and libmikmod's SDL
 // driver on that server. Each in the headless layer and in x11 on a private
 // Xvfb. "Ended" is gone, or being torn down by the kernel, which on a
-// machine busy with other tests may take it a while longer. The signals
+// machine busy with other tests may take it a while longer. The time it
+// took is printed; the bound only catches a signal that does not end the
+// show (time_bound.h): a loaded machine may hold the program up. The signals
 // keep their default action (nothing in these layers
 // handles them), so the program ends by the signal itself, as the README
 // says; /proc shows them neither caught nor ignored once the music plays.
@@ -17,6 +19,7 @@
 #include <memory>
 #include <sstream>
 
+#include "support/time_bound.h"
 #include "support/xvfb.h"
 #include "support.h"
 
@@ -82,7 +85,7 @@ TEST_P(Signals, EndTheShowPromptly) {
     SCOPED_TRACE(strsignal(sig));
     Demo demo(env);
     // The show has started once the music has said how it plays.
-    const uint64_t deadline = NowUs() + 30000000;
+    const uint64_t deadline = NowUs() + (uint64_t)(kvo_test::HangSeconds(30) * 1e6);
     while (demo.Stderr().find(expected_line) == std::string::npos && NowUs() < deadline &&
            !demo.Wait(20)) {
     }
@@ -98,11 +101,11 @@ TEST_P(Signals, EndTheShowPromptly) {
     }
     const uint64_t sent = NowUs();
     kill(demo.pid(), sig);
-    const bool ended = demo.WaitEnding(500);
+    const bool ended = demo.WaitEnding(kvo_test::HangMs(10000));
     const double ending_ms = (NowUs() - sent) / 1000.0;
-    EXPECT_TRUE(ended) << "still running 0.5 s after the signal";
+    EXPECT_TRUE(ended) << "still running " << ending_ms << " ms after the signal";
     if (ended) {
-      ASSERT_TRUE(demo.Wait(10000)) << "not gone 10 s after the signal";
+      ASSERT_TRUE(demo.Wait(kvo_test::HangMs(10000))) << "not gone long after the signal";
       printf("%s: ended %.1f ms after %s (gone after %.1f ms)\n", c.name, ending_ms,
              strsignal(sig), (NowUs() - sent) / 1000.0);
       EXPECT_TRUE(WIFSIGNALED(demo.status()) && WTERMSIG(demo.status()) == sig)

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/time_bound.h"
+
 extern char **environ;
 
 namespace sound {
@@ -76,7 +78,7 @@ pid_t PulseServer::Start(const std::vector<std::string> &argv, const char *log) 
 
 // Until a recording of null.monitor can be opened.
 bool PulseServer::WaitForServer(int timeout_s) {
-  const uint64_t deadline = NowUs() + (uint64_t)timeout_s * 1000000;
+  const uint64_t deadline = NowUs() + (uint64_t)(kvo_test::HangSeconds(timeout_s) * 1e6);
   for (;;) {
     pa_sample_spec sample_format = {PA_SAMPLE_S16LE, 44100, 2};
     int err = 0;
@@ -126,14 +128,14 @@ PulseServer::PulseServer(ServerKind kind) {
   Start({"pipewire"}, "pipewire.log");
   // Its clients need its socket to be there when they start.
   {
-    const uint64_t deadline = NowUs() + 15000000;
+    const uint64_t deadline = NowUs() + (uint64_t)(kvo_test::HangSeconds(15) * 1e6);
     struct stat st;
     while (stat((dir_ + "/pipewire-0").c_str(), &st) != 0 && NowUs() < deadline) usleep(20000);
   }
   Start({"pipewire-pulse"}, "pipewire-pulse.log");
   Start({"dbus-run-session", "--", "wireplumber"}, "wireplumber.log");
   // The null sink, through the pulse server once it answers.
-  const uint64_t deadline = NowUs() + 15000000;
+  const uint64_t deadline = NowUs() + (uint64_t)(kvo_test::HangSeconds(15) * 1e6);
   struct stat st;
   while (stat((runtime + "/native").c_str(), &st) != 0 && NowUs() < deadline) usleep(50000);
   const std::string load = "PULSE_SERVER='" + server_ +
@@ -155,7 +157,7 @@ PulseServer::PulseServer(ServerKind kind) {
 PulseServer::~PulseServer() {
   for (pid_t pid : groups_) kill(-pid, SIGTERM);
   for (pid_t pid : groups_) {
-    const uint64_t deadline = NowUs() + 5000000;
+    const uint64_t deadline = NowUs() + (uint64_t)(kvo_test::HangSeconds(5) * 1e6);
     while (waitpid(pid, nullptr, WNOHANG) == 0) {
       if (NowUs() > deadline) {
         kill(-pid, SIGKILL);

@@ -15,3 +15,12 @@ if(KVO_SANITIZE)
   set(KVO_TEST_ENVIRONMENT ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0")
 endif()
+
+# How much longer a bound that catches a hang is in this build
+# (tests/support/time_bound.h): a cross build's tests run under qemu.
+if(CMAKE_CROSSCOMPILING)
+  add_compile_definitions(KVO_TEST_EMULATED=1)
+endif()
+if(KVO_SANITIZE)
+  add_compile_definitions(KVO_TEST_SANITIZED=1)
+endif()

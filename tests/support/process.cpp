@@ -10,6 +10,7 @@
 #include "support/clock.h"
 #include "support/environment.h"
 #include "support/files.h"
+#include "support/time_bound.h"
 
 namespace kvo_test {
 
@@ -110,7 +111,7 @@ std::string Process::ErrSoFar() const {
 }
 
 bool Process::WaitForErr(const std::string &text, int timeout_ms) {
-  const double deadline = MonotonicSeconds() + timeout_ms / 1000.0;
+  const double deadline = MonotonicSeconds() + HangSeconds(timeout_ms / 1000.0);
   for (;;) {
     if (ErrSoFar().find(text) != std::string::npos) return true;
     if (!Running() || MonotonicSeconds() > deadline) return false;
@@ -124,7 +125,7 @@ RunResult Process::Wait(int timeout_ms) {
     r.err = failure_;
     return r;
   }
-  const double deadline = MonotonicSeconds() + timeout_ms / 1000.0;
+  const double deadline = MonotonicSeconds() + HangSeconds(timeout_ms / 1000.0);
   while (Running()) {
     if (MonotonicSeconds() > deadline) {
       r.timed_out = true;

@@ -51,7 +51,8 @@ class Process {
   // What the child has written on standard error so far.
   std::string ErrSoFar() const;
   // Waits up to timeout_ms until its standard error holds text; false when
-  // the child ended first or the time ran out.
+  // the child ended first or the time ran out. Every timeout here is a bound
+  // against a hang, stretched by the build's factor (time_bound.h).
   bool WaitForErr(const std::string &text, int timeout_ms);
   // Waits up to timeout_ms for the exit; kills the child when it has not ended.
   RunResult Wait(int timeout_ms);

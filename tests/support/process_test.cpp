@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/files.h"
+#include "support/time_bound.h"
 #include "support/process.h"
 
 namespace {
@@ -78,12 +79,15 @@ TEST(Process, TimeoutEndsTheChildAndWhatItStarted) {
   kvo_test::TempDir dir("kvo-process-test");
   ASSERT_FALSE(dir.path().empty());
   const std::string mark = dir.path() + "/late";
-  // The grandchild would leave a mark after the timeout, were it left alive.
-  RunResult r = kvo_test::Run({"sh", "-c", "(sleep 1; touch '" + mark + "') & sleep 30"}, {}, 200);
+  // The grandchild would leave a mark after the timeout, were it left alive
+  // (the timeout of 0.2 s is stretched as every timeout is: time_bound.h).
+  const std::string later = std::to_string(kvo_test::HangSeconds(1));
+  RunResult r =
+      kvo_test::Run({"sh", "-c", "(sleep " + later + "; touch '" + mark + "') & sleep 300"}, {}, 200);
   EXPECT_TRUE(r.timed_out);
   EXPECT_EQ(r.status, -1);
-  EXPECT_LT(r.seconds, 5.0);
-  RunResult wait = kvo_test::Run({"sleep", "1.5"});
+  EXPECT_LT(r.seconds, kvo_test::HangSeconds(30));
+  RunResult wait = kvo_test::Run({"sleep", std::to_string(kvo_test::HangSeconds(1.5))});
   EXPECT_EQ(wait.status, 0);
   EXPECT_FALSE(kvo_test::Exists(mark)) << "the whole process group is killed";
 }

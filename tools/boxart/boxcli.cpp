@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boxanim.h"
 #include "boxart.h"
+#include "boxout.h"
 #include "boxtext.h"
 #include "demo.h"
 #include "demotileset.h"
@@ -39,7 +41,9 @@ const char usage[] =
     "  --bg N         background grey 0..255 (default 0; with --scene the scene's)\n"
     "  --size WxH     picture size (default 640x360, the virtual screen)\n"
     "  --tics N       run N tics of box animation before drawing (default 0)\n"
-    "  --count N      draw only the first N sprites of the file\n";
+    "  --count N      draw only the first N sprites of the file\n"
+    "An argument that starts with - is an option; -- ends the options, so that\n"
+    "a name that starts with - goes after it: boxart build -- -a.txt -a.dat\n";
 
 // The most of a text form build reads: far more than the text of the
 // largest box-art file, with comments, could need.
@@ -72,7 +76,7 @@ void load_frame_table(void) {
 // The end of a listing on standard output: 0, or 1 when it did not all go out.
 int listed(void) {
   if (fflush(stdout) != 0 || ferror(stdout)) {
-    kvo_say("cannot write the listing: %s", strerror(errno));
+    kvo_say("cannot write the listing: %s", kvo_error_text(errno));
     return 1;
   }
   return 0;
@@ -95,36 +99,14 @@ int cmd_dump(const char *path) {
   return listed();
 }
 
-// The file is made beside OUT under a name of its own and renamed over OUT
-// only once it is whole, so that a failure leaves OUT as it was and removes
-// nothing but the tool's own file (OUT may be a folder, or not ours).
-bool write_scene_file(const char *out, size_t want, std::string *error) {
-  std::string temp = std::string(out) + ".boxart-XXXXXX";
-  const int fd = mkstemp(&temp[0]);
-  if (fd < 0) {
-    *error = std::string(out) + ": cannot be written (" + strerror(errno) + ")";
-    return false;
-  }
-  close(fd);
-  const mode_t mask = umask(0);
-  umask(mask);
-  errno = 0;
-  bool ok = chmod(temp.c_str(), 0666 & ~mask) == 0;
-  ok = ok && boxart_save(temp.c_str(), 0, (int)kvo_sprites);
-  // The writer's own account, and the file's size as it landed.
-  struct stat st;
-  ok = ok && stat(temp.c_str(), &st) == 0 && (size_t)st.st_size == want;
-  if (ok && rename(temp.c_str(), out) == 0) return true;
-  const int e = errno;
-  unlink(temp.c_str());
-  *error = std::string(out) + ": cannot be written (" + (e ? strerror(e) : "short write") + ")";
-  return false;
-}
-
 int cmd_build(const char *in, const char *out) {
   std::vector<unsigned char> raw;
   uint64_t size = 0;
   std::string error;
+  if (!boxout_check(out, {{"input", in}}, &error)) {
+    kvo_say("%s", error.c_str());
+    return 1;
+  }
   if (!read_input(in, kMaxTextSize, &raw, &size, &error)) {
     kvo_say("%s", error.c_str());
     return 1;
@@ -143,7 +125,9 @@ int cmd_build(const char *in, const char *out) {
   kvo_sprites = 0;
   extrareset();
   boxtext_place(sprites);
-  if (!write_scene_file(out, boxtext_filesize(sprites), &error)) {
+  // The writer's own account, then the file's size as it landed.
+  const auto save = [](const std::string &path) { return boxart_save(path.c_str(), 0, (int)kvo_sprites); };
+  if (!boxout_write(out, boxtext_filesize(sprites), save, &error)) {
     kvo_say("%s", error.c_str());
     return 1;
   }
@@ -158,19 +142,16 @@ bool parse_uint(const char *s, long max, long *out) {
   return true;
 }
 
-// Draws the box-art file `in` (null: none, only the grey) into `out`; argv
-// holds the options.
-int cmd_render(const char *in, const char *out, long bg, int argc, char **argv) {
+// An option and its value, in the order given.
+using Options = std::vector<std::pair<std::string, std::string>>;
+
+// Draws the box-art file `in` (null: none, only the grey) into `out`.
+int cmd_render(const char *in, const char *out, long bg, const Options &options) {
   const char *atlas = "out.png";
   long tics = 0, count = -1, width = 640, height = 360;
-  for (int i = 0; i < argc; i++) {
-    const std::string opt = argv[i];
-    if (i + 1 >= argc) {
-      kvo_say("render: %s needs a value", opt.c_str());
-      fputs(usage, stderr);
-      return 2;
-    }
-    const char *val = argv[++i];
+  for (const auto &o : options) {
+    const std::string &opt = o.first;
+    const char *val = o.second.c_str();
     bool ok = true;
     if (opt == "--atlas") {
       atlas = val;
@@ -184,10 +165,6 @@ int cmd_render(const char *in, const char *out, long bg, int argc, char **argv) 
       const char *x = strchr(val, 'x');
       ok = x != nullptr && parse_uint(std::string(val, x).c_str(), 8192, &width) &&
            parse_uint(x + 1, 8192, &height) && width > 0 && height > 0;
-    } else {
-      kvo_say("render: unknown option %s", opt.c_str());
-      fputs(usage, stderr);
-      return 2;
     }
     if (!ok) {
       kvo_say("render: bad value '%s' for %s", val, opt.c_str());
@@ -197,6 +174,10 @@ int cmd_render(const char *in, const char *out, long bg, int argc, char **argv) 
   std::vector<unsigned char> data;
   uint64_t file_size = 0;
   std::string error;
+  if (!boxout_check(out, {{"input", in}, {"atlas", atlas}}, &error)) {
+    kvo_say("%s", error.c_str());
+    return 1;
+  }
   if (in && !read_input(in, BOXART_MAX_FILESIZE, &data, &file_size, &error)) {
     kvo_say("%s", error.c_str());
     return 1;
@@ -252,11 +233,19 @@ int cmd_render(const char *in, const char *out, long bg, int argc, char **argv) 
     kvo_say("%s: %s", out, lodepng_error_text(err));
     return 1;
   }
-  FILE *f = fopen(out, "wb");
-  const bool written = f != nullptr && fwrite(png.data(), 1, png.size(), f) == png.size();
-  const int e = errno;
-  if (f == nullptr || fclose(f) != 0 || !written) {
-    kvo_say("%s: cannot be written (%s)", out, strerror(written ? errno : e));
+  const auto write = [&png](const std::string &path) {
+    FILE *f = fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool written = fwrite(png.data(), 1, png.size(), f) == png.size();
+    const int e = errno;
+    if (fclose(f) != 0 || !written) {
+      if (!written) errno = e;
+      return false;
+    }
+    return true;
+  };
+  if (!boxout_write(out, png.size(), write, &error)) {
+    kvo_say("%s", error.c_str());
     return 1;
   }
   // The renderer's own count: sprites without a frame are not among them.
@@ -268,11 +257,20 @@ int cmd_render(const char *in, const char *out, long bg, int argc, char **argv) 
 // render --scene NAME OUT [options]: the scene's file and grey from the
 // demo's own scene table, so that the picture is the show's. A scene
 // without a file is its grey alone.
-int cmd_render_scene(const char *name, const char *out, int argc, char **argv) {
+int cmd_render_scene(const char *name, const char *out, const Options &options) {
   for (const sceneshow_t &s : sceneshows)
     if (strcmp(s.name, name) == 0) {
+      // Said once the picture can be made at all: a refused OUT is the only line.
+      std::string error;
+      const char *atlas = "out.png";
+      for (const auto &o : options)
+        if (o.first == "--atlas") atlas = o.second.c_str();
+      if (!boxout_check(out, {{"input", s.file}, {"atlas", atlas}}, &error)) {
+        kvo_say("%s", error.c_str());
+        return 1;
+      }
       printf("scene %s: %s over grey %u\n", s.name, s.file ? s.file : "no file", (unsigned)s.bg);
-      return cmd_render(s.file, out, s.bg, argc, argv);
+      return cmd_render(s.file, out, s.bg, options);
     }
   std::string names;
   for (const sceneshow_t &s : sceneshows) names += std::string(names.empty() ? "" : " ") + s.name;
@@ -303,6 +301,40 @@ int cmd_scenes(void) {
   return listed();
 }
 
+// The words of a command, split as command-line tools split theirs: an
+// argument that starts with '-' is an option (followed by its value when it
+// is one of `valued`), "--" ends the options, the others are names in order.
+// 2 after one line when an option is unknown or lacks its value.
+int split_words(const char *command, int argc, char **argv, const std::vector<std::string> &valued,
+                std::vector<const char *> *names, Options *options) {
+  bool options_end = false;
+  for (int i = 0; i < argc; i++) {
+    const std::string word = argv[i];
+    if (options_end || word.empty() || word[0] != '-') {
+      names->push_back(argv[i]);
+      continue;
+    }
+    if (word == "--") {
+      options_end = true;
+      continue;
+    }
+    bool known = false;
+    for (const std::string &v : valued) known |= v == word;
+    if (!known) {
+      kvo_say("%s: unknown option %s (a name that starts with - goes after --)", command, argv[i]);
+      fputs(usage, stderr);
+      return 2;
+    }
+    if (i + 1 >= argc) {
+      kvo_say("%s: %s needs a value", command, argv[i]);
+      fputs(usage, stderr);
+      return 2;
+    }
+    options->push_back({word, argv[++i]});
+  }
+  return 0;
+}
+
 }  // namespace
 
 int boxart_main(int argc, char **argv) {
@@ -310,11 +342,33 @@ int boxart_main(int argc, char **argv) {
   kvo_set_program_name("boxart");
   if (argc == 2 && strcmp(argv[1], "frames") == 0) return cmd_frames();
   if (argc == 2 && strcmp(argv[1], "scenes") == 0) return cmd_scenes();
-  if (argc >= 3 && strcmp(argv[1], "dump") == 0 && argc == 3) return cmd_dump(argv[2]);
-  if (argc == 4 && strcmp(argv[1], "build") == 0) return cmd_build(argv[2], argv[3]);
-  if (argc >= 5 && strcmp(argv[1], "render") == 0 && strcmp(argv[2], "--scene") == 0)
-    return cmd_render_scene(argv[3], argv[4], argc - 5, argv + 5);
-  if (argc >= 4 && strcmp(argv[1], "render") == 0) return cmd_render(argv[2], argv[3], 0, argc - 4, argv + 4);
+  if (argc < 2) {
+    fputs(usage, stderr);
+    return 2;
+  }
+  const std::string command = argv[1];
+  const std::vector<std::string> render_options = {"--atlas", "--bg",    "--size",
+                                                   "--tics",  "--count", "--scene"};
+  std::vector<const char *> names;
+  Options options;
+  if (command == "dump" || command == "build" || command == "render") {
+    const int bad = split_words(command.c_str(), argc - 2, argv + 2,
+                                command == "render" ? render_options : std::vector<std::string>(),
+                                &names, &options);
+    if (bad) return bad;
+  }
+  if (command == "dump" && names.size() == 1) return cmd_dump(names[0]);
+  if (command == "build" && names.size() == 2) return cmd_build(names[0], names[1]);
+  if (command == "render") {
+    const char *scene = nullptr;
+    Options drawing;
+    for (const auto &o : options) {
+      if (o.first == "--scene") scene = o.second.c_str();
+      else drawing.push_back(o);
+    }
+    if (scene && names.size() == 1) return cmd_render_scene(scene, names[0], drawing);
+    if (!scene && names.size() == 2) return cmd_render(names[0], names[1], 0, drawing);
+  }
   fputs(usage, stderr);
   return 2;
 }

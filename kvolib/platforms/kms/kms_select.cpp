@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "kvolib_message.h"
+
 namespace {
 
 // DRM_MODE_CONNECTOR_* values of the kernel's uapi, and the names the
@@ -256,7 +258,7 @@ kms_choice_t kms_choose(const std::vector<kms_device_t> &devices,
   for (const kms_device_t &d : devices)
     if (d.open_errno == EACCES || d.open_errno == EPERM) {
       out.failure = KMS_NO_PERMISSION;
-      out.message = "not allowed to open " + d.path + " (" + strerror(d.open_errno) +
+      out.message = "not allowed to open " + d.path + " (" + kvo_error_text(d.open_errno) +
                     "); add the user to the video group (sudo usermod -aG video $USER)"
                     " and log in again";
       return out;
@@ -264,7 +266,7 @@ kms_choice_t kms_choose(const std::vector<kms_device_t> &devices,
   for (const kms_device_t &d : devices)
     if (d.open_errno != 0) {
       out.failure = KMS_OPEN_FAILED;
-      out.message = "cannot open " + d.path + ": " + strerror(d.open_errno);
+      out.message = "cannot open " + d.path + ": " + kvo_error_text(d.open_errno);
       return out;
     }
   out.failure = devices.empty() ? KMS_NO_DEVICE : KMS_NO_DISPLAY;
@@ -388,7 +390,7 @@ std::string kms_msg_format(uint32_t visual) {
 }
 
 std::string kms_msg_system_call(const char *what, const std::string &where, int err) {
-  return std::string(what) + " failed on " + where + ": " + strerror(err);
+  return std::string(what) + " failed on " + where + ": " + kvo_error_text(err);
 }
 
 std::string kms_msg_bad_mode_request(const char *text) {

@@ -94,7 +94,7 @@ const char *kvo_platform_input_error(long result) {
   } else if (result == -ENOENT) {
     snprintf(text, sizeof text, "missing");
   } else {
-    snprintf(text, sizeof text, "unreadable (%s)", strerror((int)-result));
+    snprintf(text, sizeof text, "unreadable (%s)", kvo_error_text((int)-result));
   }
   return text;
 }
