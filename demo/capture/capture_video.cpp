@@ -18,6 +18,7 @@ static std::string dir;
 static uint32_t fps = 40;
 static pid_t encoder = -1;
 static int encoder_fd = -1;
+static volatile pid_t muxer = -1;  // while the mux runs: a second stop ends it
 
 // Runs a program with arguments (no shell), its standard input from a new
 // pipe whose writing end is returned through *to_child (or /dev/null).
@@ -153,6 +154,8 @@ void capture_video_failed(uint64_t frame) {
 
 void capture_video_kill(void) {
   if (encoder >= 0) kill(encoder, SIGKILL);
+  const pid_t mux = muxer;
+  if (mux > 0) kill(mux, SIGKILL);
 }
 
 void capture_video_abandon(void) {
@@ -181,7 +184,9 @@ bool capture_video_finish(std::string *written) {
                      "copy", "-c:a", "aac", "-b:a", "192k", "-fflags", "+bitexact", "-flags",
                      "+bitexact", "-map_metadata", "-1", for_ffmpeg(out)},
                     nullptr);
+  muxer = mux;
   const int mux_status = mux < 0 ? -1 : wait_for(mux);
+  muxer = -1;
   unlink(video_only_path().c_str());
   if (!succeeded(mux_status)) {
     unlink(out.c_str());  // what there is of it is not a whole film
