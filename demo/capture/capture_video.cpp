@@ -149,7 +149,7 @@ void capture_video_failed(uint64_t frame) {
   encoder = -1;
   unlink(video_only_path().c_str());
   capture_failed("ffmpeg stopped taking frames at frame " + std::to_string(frame) + " (" +
-                 ended(status) + "); " + dir + "/demo.mp4 not written");
+                 ended(status) + ")");
 }
 
 void capture_video_kill(void) {
