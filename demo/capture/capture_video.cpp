@@ -91,9 +91,14 @@ static std::string ended(int status) {
   return "no status";
 }
 
-// x264's output depends on its thread count, never on the machine: a
-// fixed count keeps a recording the same bytes everywhere.
-static const char kPreset[] = "veryfast", kCrf[] = "18", kThreads[] = "4";
+// Flat sprites on flat colour: x264's fastest preset with its tuning for
+// animation (more reference frames, stronger deblocking) at CRF 21 matches
+// the SSIM of preset veryfast at CRF 18 in about half the encoder's time,
+// in a file about twice the size (bench/capture). x264's output depends on
+// its thread count, never on the machine: a fixed count keeps a recording
+// the same bytes everywhere.
+static const char kPreset[] = "ultrafast", kTune[] = "animation", kCrf[] = "21",
+                  kThreads[] = "4";
 
 static void start_encoder(int width, int height) {
   char size[32], rate[16];
@@ -101,7 +106,8 @@ static void start_encoder(int width, int height) {
   snprintf(rate, sizeof rate, "%u", fps);
   encoder = spawn({ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
                    "-pix_fmt", "yuv420p", "-s", size, "-framerate", rate, "-i", "pipe:0",
-                   "-c:v", "libx264", "-preset", kPreset, "-crf", kCrf, "-threads", kThreads,
+                   "-c:v", "libx264", "-preset", kPreset, "-tune", kTune, "-crf", kCrf,
+                   "-threads", kThreads,
                    "-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc",
                    "smpte170m", "-color_range", "tv", "-fflags", "+bitexact", "-flags",
                    "+bitexact", "-map_metadata", "-1", for_ffmpeg(video_only_path())},
