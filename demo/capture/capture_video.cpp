@@ -142,8 +142,8 @@ bool capture_video_start(int width, int height) {
 
 std::string capture_video_write(CaptureFrame &frame) {
   frame.scratch.resize(capture_yuv420p_size(frame.width, frame.height));
-  capture_rgba_bottom_up_to_yuv420p(frame.pixels.data(), frame.width, frame.height,
-                                    frame.scratch.data());
+  capture_bottom_up_to_yuv420p(frame.pixels.data(), frame.width, frame.height, frame.bgra,
+                               frame.scratch.data());
   if (write_all(encoder_fd, frame.scratch.data(), frame.scratch.size())) return "";
   return "ffmpeg stopped taking frames";
 }
