@@ -151,5 +151,9 @@ int kvo_platform_read_pixels(unsigned char *rgba);
 // The same as GL holds it, bottom row first, with no copy: for a reader
 // that turns the rows over anyway while it converts them (the capture).
 int kvo_platform_read_pixels_bottom_up(unsigned char *rgba);
+// The same in the order the GL reads without converting a pixel: BGRA
+// where it offers that (GL_EXT_read_format_bgra; llvmpipe's surfaces are
+// BGRA, and an RGBA read swaps every pixel), else RGBA. *bgra says which.
+int kvo_platform_read_pixels_bottom_up_native(unsigned char *pixels, int *bgra);
 
 #endif

@@ -15,7 +15,9 @@
 #include "capture_folder.h"
 #include "capture_frames.h"
 #include "capture_path.h"
+#include "capture_set.h"
 #include "capture_settings.h"
+#include "capture_stop.h"
 #include "capture_timeline.h"
 #include "capture_video.h"
 #include "capture_wav.h"
@@ -31,7 +33,9 @@ static const uint64_t kClockBase = 1000000;
 static bool active;
 static capture_describe_fn describe;
 static CaptureSettings settings;
+static std::string ffmpeg;  // "" when there is none: PNG frames
 static uint64_t frame = 1;  // the frame being made, from 1
+static bool begun;          // the set's files are open
 
 int capture_active(void) { return active; }
 
@@ -51,9 +55,26 @@ static capture_frame_t current(void) {
   return f;
 }
 
+// The set's files, opened with the first frame: until then the show can
+// still be stopped without a trace, and the stop signals are the show's
+// by now (a stop then ends the run through its exit handlers).
+static void begin_files(void) {
+  if (begun) return;
+  begun = true;
+  const std::string &aside = capture_set_begin();
+  const std::string tl = aside + "/timeline.tsv", w = aside + "/music.wav";
+  if (!capture_timeline_open(tl)) capture_write_failed(tl, errno);
+  if (!capture_wav_open(w)) capture_write_failed(w, errno);
+  capture_timeline_begin();
+  capture_wav_begin();
+  capture_video_setup(ffmpeg, aside, settings.fps);
+  capture_frames_setup(aside, settings.threads);
+}
+
 // After the frame is drawn, before it is presented: keep the picture and
 // its line of the timeline.
 static void on_present(void) {
+  begin_files();
   capture_frames_add(frame);
   capture_timeline_line(frame, frame_ms(frame), kvo_tics, current(),
                         kvo_render_quads());
@@ -80,8 +101,11 @@ static void discard(void) {
   capture_frames_abandon();
   capture_timeline_discard();
   capture_wav_discard();
-  capture_remove_made_folders();
+  capture_set_discard();
 }
+
+// The programs a second stop ends at once (from its signal handler).
+static void kill_ffmpeg(void) { capture_video_kill(); }
 
 // At the program's exit: every file closed and checked, the film made,
 // and only then the summary. A recording that failed has said so and ends
@@ -97,44 +121,48 @@ static void finish(void) {
     return;
   }
   const int stop_signal = kvo_runtime_stop_signal();
-  if (stop_signal && capture_video_running()) {
+  const std::string &dir = settings.dir, film = dir + "/demo.mp4";
+  if (stop_signal) {
+    const bool video = capture_video_running();
+    capture_stop_watch(kill_ffmpeg, video ? film : dir);
     // Said at once: ffmpeg takes a moment to finish and mux the video.
-    fprintf(stderr, "\rcapture: stopped by SIG%s after %llu frames; finishing %s/demo.mp4\n",
-            sigabbrev_np(stop_signal), (unsigned long long)frames, settings.dir.c_str());
+    if (video)
+      capture_progress_say("capture: stopped by SIG" + std::string(sigabbrev_np(stop_signal)) +
+                           " after " + std::to_string(frames) + " frames; finishing " + film);
   }
   capture_frames_finish();  // every frame handed over is written first
   capture_timeline_close();
   capture_wav_finish();
   std::string outputs, video;
   if (capture_video_finish(&video)) {
-    if (!video.empty()) outputs = video + ", ";
-  } else if (frames > 0) {
-    outputs = settings.dir + "/frame-000001.png .. frame-" +
-              std::to_string(1000000 + frames).substr(1) + ".png, ";
+    outputs = film + ", ";
+  } else {
+    outputs = dir + "/frame-000001.png .. frame-" + std::to_string(1000000 + frames).substr(1) +
+              ".png, ";
   }
-  capture_summary(frames, settings.fps, outputs, settings.dir, stop_signal);
+  if (capture_stopped_again()) {
+    capture_frames_abandon();
+    capture_set_discard();
+    capture_stop_end();
+  }
+  std::string why;
+  if (!capture_set_put_in_place(&why)) {
+    capture_progress_end_line();
+    kvo_say("capture: %s; %s, and this recording is in %s", why.c_str(),
+            capture_set_left_as_it_was().c_str(), capture_set_folder().c_str());
+    fflush(stdout);
+    fflush(stderr);
+    _exit(1);
+  }
+  capture_summary(frames, settings.fps, outputs, dir, stop_signal);
 }
 
 void capture_setup(capture_describe_fn describe_frame) {
   if (!capture_read_settings(&settings)) return;
   describe = describe_frame;
-  const std::string &dir = settings.dir;
-  capture_make_folder(dir);
-  // Both files are opened before anything is written, so that a folder
-  // that fails half way is left without a stray file of ours.
-  std::string tl = dir + "/timeline.tsv";
-  if (!capture_timeline_open(tl)) capture_cannot("write", tl);
-  std::string w = dir + "/music.wav";
-  if (!capture_wav_open(w)) {
-    const int saved = errno;
-    capture_timeline_discard();
-    errno = saved;
-    capture_cannot("write", w);
-  }
-  capture_timeline_begin();
-  capture_wav_begin();
-  capture_video_setup(capture_find_program("ffmpeg"), dir, settings.fps);
-  capture_frames_setup(dir, settings.threads);
+  // Only checked here; the files are made with the first frame.
+  capture_set_prepare(settings.dir);
+  ffmpeg = capture_find_program("ffmpeg");
   active = true;
   signal(SIGPIPE, SIG_IGN);
   kvo_platform_set_clock(virtual_now);
@@ -151,6 +179,7 @@ void capture_audio_before(void) {
 
 void capture_audio_after(void) {
   if (!active) return;
+  begin_files();
   uint32_t n = capture_samples_in_frame(frame, settings.fps);
   const int16_t *samples = nullptr;
   uint32_t got = 0;

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include "capture_frames.h"
+#include "capture_set.h"
+#include "capture_stop.h"
+#include "capture_timeline.h"
 #include "kvolib_message.h"
 
 static bool failed;
@@ -19,9 +22,12 @@ void capture_set_finishing(bool on) { finishing = on; }
 
 void capture_failed(const std::string &what) {
   failed = true;
-  fputc('\n', stderr);  // ends the progress line
-  kvo_say("capture: %s", what.c_str());
+  capture_progress_end_line();
   capture_frames_abandon();  // no writer outlives the recording
+  capture_set_discard();     // DIR keeps what it had
+  // ffmpeg ended by a second stop fails what it did: the stop is the news.
+  if (capture_stopped_again()) capture_stop_end();
+  kvo_say("capture: %s; %s", what.c_str(), capture_set_left_as_it_was().c_str());
   if (!finishing) exit(1);
   // exit() is already running the recording's end: leave from here.
   fflush(stdout);

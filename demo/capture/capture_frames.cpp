@@ -52,7 +52,12 @@ void capture_frames_add(uint64_t n) {
   f->width = w;
   f->height = h;
   f->pixels.resize((size_t)w * (size_t)h * 4);
-  if (kvo_platform_read_pixels_bottom_up(f->pixels.data()) != 0)
+  // The film takes either order; PNG frames are RGBA.
+  int bgra = 0;
+  const int read = video ? kvo_platform_read_pixels_bottom_up_native(f->pixels.data(), &bgra)
+                         : kvo_platform_read_pixels_bottom_up(f->pixels.data());
+  f->bgra = bgra != 0;
+  if (read != 0)
     capture_failed("cannot read frame " + std::to_string(n) + " back from the window");
   queue->hand_over(f);
 }

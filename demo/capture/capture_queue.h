@@ -18,12 +18,13 @@
 #include <thread>
 #include <vector>
 
-// One frame: its pixels as read back (RGBA, bottom row first; its writer
+// One frame: its pixels as read back (bottom row first; its writer
 // may change them) and room for what a writer makes of them, kept from
 // frame to frame.
 struct CaptureFrame {
   uint64_t number = 0;  // from 1
   int width = 0, height = 0;
+  bool bgra = false;  // pixels in BGRA order (as the GL reads them), not RGBA
   std::vector<unsigned char> pixels;
   std::vector<unsigned char> scratch;
 };

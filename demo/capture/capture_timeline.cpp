@@ -93,10 +93,42 @@ std::string capture_progress_text(const capture_frame_t &f, uint64_t done_ms, ui
   return line + "  " + f.scene;
 }
 
+// On a terminal the line is rewritten in place; in a file, a pipe or the
+// journal it is a line of its own, at most one every 10 s.
+static bool on_terminal(void) {
+  static const int terminal = isatty(STDERR_FILENO);
+  return terminal == 1;
+}
+
+static const double kPlainEvery = 10;
+static double plain_last = -1;
+
+// Blanks over the line in place (and puts the cursor at its start).
+static void blank_line(void) {
+  if (progress_shown && on_terminal()) fprintf(stderr, "\r%*s\r", (int)progress_width, "");
+  progress_shown = false;
+}
+
+void capture_progress_end_line(void) {
+  if (progress_shown && on_terminal()) fputc('\n', stderr);
+  progress_shown = false;
+}
+
+void capture_progress_say(const std::string &line) {
+  blank_line();
+  fprintf(stderr, "%s\n", line.c_str());
+}
+
 void capture_progress(uint64_t frame, uint64_t done_ms, uint64_t total_ms,
                       const capture_frame_t &f) {
   const double now = wall_seconds();
-  if (wall_start < 0) wall_start = now;
+  if (wall_start < 0) wall_start = now, plain_last = now;
+  if (!on_terminal()) {
+    if (now - plain_last < kPlainEvery) return;
+    plain_last = now;
+    fprintf(stderr, "%s\n", capture_progress_text(f, done_ms, total_ms, now - wall_start).c_str());
+    return;
+  }
   if (frame % 15 == 0 || !progress_shown || progress_scene != f.scene) {
     std::string line = capture_progress_text(f, done_ms, total_ms, now - wall_start);
     const size_t width = line.size();
@@ -116,8 +148,8 @@ void capture_summary(uint64_t frames, uint32_t fps, const std::string &outputs,
     const char *name = sigabbrev_np(stop_signal);
     how = std::string("stopped by SIG") + (name ? name : "?") + " after " + how;
   }
-  // Blanks over the progress line, then the summary.
-  fprintf(stderr, "\r%*s\rcapture: %s (%.2f s at %u fps) written: %s%s/music.wav, %s/timeline.tsv\n",
-          (int)progress_width + 10, "", how.c_str(), (double)frames / fps, fps, outputs.c_str(),
-          dir.c_str(), dir.c_str());
+  char line[64];
+  snprintf(line, sizeof line, " (%.2f s at %u fps) written: ", (double)frames / fps, fps);
+  capture_progress_say("capture: " + how + line + outputs + dir + "/music.wav, " + dir +
+                       "/timeline.tsv");
 }

@@ -18,6 +18,7 @@ static std::string dir;
 static uint32_t fps = 40;
 static pid_t encoder = -1;
 static int encoder_fd = -1;
+static volatile pid_t muxer = -1;  // while the mux runs: a second stop ends it
 
 // Runs a program with arguments (no shell), its standard input from a new
 // pipe whose writing end is returned through *to_child (or /dev/null).
@@ -90,9 +91,14 @@ static std::string ended(int status) {
   return "no status";
 }
 
-// x264's output depends on its thread count, never on the machine: a
-// fixed count keeps a recording the same bytes everywhere.
-static const char kPreset[] = "veryfast", kCrf[] = "18", kThreads[] = "4";
+// Flat sprites on flat colour: x264's fastest preset with its tuning for
+// animation (more reference frames, stronger deblocking) at CRF 21 matches
+// the SSIM of preset veryfast at CRF 18 in about half the encoder's time,
+// in a file about twice the size (bench/capture). x264's output depends on
+// its thread count, never on the machine: a fixed count keeps a recording
+// the same bytes everywhere.
+static const char kPreset[] = "ultrafast", kTune[] = "animation", kCrf[] = "21",
+                  kThreads[] = "4";
 
 static void start_encoder(int width, int height) {
   char size[32], rate[16];
@@ -100,7 +106,8 @@ static void start_encoder(int width, int height) {
   snprintf(rate, sizeof rate, "%u", fps);
   encoder = spawn({ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
                    "-pix_fmt", "yuv420p", "-s", size, "-framerate", rate, "-i", "pipe:0",
-                   "-c:v", "libx264", "-preset", kPreset, "-crf", kCrf, "-threads", kThreads,
+                   "-c:v", "libx264", "-preset", kPreset, "-tune", kTune, "-crf", kCrf,
+                   "-threads", kThreads,
                    "-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc",
                    "smpte170m", "-color_range", "tv", "-fflags", "+bitexact", "-flags",
                    "+bitexact", "-map_metadata", "-1", for_ffmpeg(video_only_path())},
@@ -135,8 +142,8 @@ bool capture_video_start(int width, int height) {
 
 std::string capture_video_write(CaptureFrame &frame) {
   frame.scratch.resize(capture_yuv420p_size(frame.width, frame.height));
-  capture_rgba_bottom_up_to_yuv420p(frame.pixels.data(), frame.width, frame.height,
-                                    frame.scratch.data());
+  capture_bottom_up_to_yuv420p(frame.pixels.data(), frame.width, frame.height, frame.bgra,
+                               frame.scratch.data());
   if (write_all(encoder_fd, frame.scratch.data(), frame.scratch.size())) return "";
   return "ffmpeg stopped taking frames";
 }
@@ -148,11 +155,13 @@ void capture_video_failed(uint64_t frame) {
   encoder = -1;
   unlink(video_only_path().c_str());
   capture_failed("ffmpeg stopped taking frames at frame " + std::to_string(frame) + " (" +
-                 ended(status) + "); " + dir + "/demo.mp4 not written");
+                 ended(status) + ")");
 }
 
 void capture_video_kill(void) {
   if (encoder >= 0) kill(encoder, SIGKILL);
+  const pid_t mux = muxer;
+  if (mux > 0) kill(mux, SIGKILL);
 }
 
 void capture_video_abandon(void) {
@@ -181,7 +190,9 @@ bool capture_video_finish(std::string *written) {
                      "copy", "-c:a", "aac", "-b:a", "192k", "-fflags", "+bitexact", "-flags",
                      "+bitexact", "-map_metadata", "-1", for_ffmpeg(out)},
                     nullptr);
+  muxer = mux;
   const int mux_status = mux < 0 ? -1 : wait_for(mux);
+  muxer = -1;
   unlink(video_only_path().c_str());
   if (!succeeded(mux_status)) {
     unlink(out.c_str());  // what there is of it is not a whole film

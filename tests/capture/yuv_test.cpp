@@ -1,7 +1,7 @@
-// RGBA as read back (bottom row first) to YUV 4:2:0, top row first:
-// BT.601 limited-range values of known colours, the rows turned over, the
-// chroma the mean of its 2 x 2 pixels, and odd sizes with their edge
-// pixels repeated.
+// RGBA or BGRA as read back (bottom row first) to YUV 4:2:0, top row
+// first: BT.601 limited-range values of known colours, the rows turned
+// over, the chroma the mean of its 2 x 2 pixels, odd sizes with their edge
+// pixels repeated, and the same bytes from either order.
 #include <string>
 #include <vector>
 
@@ -16,12 +16,16 @@ struct Rgb {
 };
 const Rgb kRed = {255, 0, 0}, kBlue = {0, 0, 255}, kWhite = {255, 255, 255}, kBlack = {0, 0, 0};
 
-// The frame as GL reads it back: rows given top first, stored bottom first.
-std::vector<unsigned char> BottomUp(const std::vector<std::vector<Rgb>> &rows) {
-  std::vector<unsigned char> rgba;
+// The frame as GL reads it back: rows given top first, stored bottom first,
+// in RGBA or BGRA.
+std::vector<unsigned char> BottomUp(const std::vector<std::vector<Rgb>> &rows, bool bgra) {
+  std::vector<unsigned char> out;
   for (size_t y = rows.size(); y-- > 0;)
-    for (const Rgb &p : rows[y]) rgba.insert(rgba.end(), {p.r, p.g, p.b, 77});
-  return rgba;
+    for (const Rgb &p : rows[y]) {
+      if (bgra) out.insert(out.end(), {p.b, p.g, p.r, 77});
+      else out.insert(out.end(), {p.r, p.g, p.b, 77});
+    }
+  return out;
 }
 
 struct YuvCase {
@@ -54,17 +58,37 @@ class YuvTest : public ::testing::TestWithParam<YuvCase> {};
 TEST_P(YuvTest, PlanesHoldBt601ValuesTopRowFirst) {
   const YuvCase &c = GetParam();
   const int h = (int)c.rows.size(), w = (int)c.rows[0].size();
-  const std::vector<unsigned char> rgba = BottomUp(c.rows);
-  const size_t size = capture_yuv420p_size(w, h);
-  ASSERT_EQ(size, c.y.size() + c.u.size() + c.v.size());
-  // One byte more than the picture, to see that nothing is written past it.
-  std::vector<unsigned char> yuv(size + 1, 0xEE);
-  capture_rgba_bottom_up_to_yuv420p(rgba.data(), w, h, yuv.data());
-  std::vector<int> got(yuv.begin(), yuv.end() - 1), want = c.y;
-  want.insert(want.end(), c.u.begin(), c.u.end());
-  want.insert(want.end(), c.v.begin(), c.v.end());
-  EXPECT_EQ(got, want);
-  EXPECT_EQ(yuv.back(), 0xEE);
+  for (bool bgra : {false, true}) {
+    SCOPED_TRACE(bgra ? "BGRA" : "RGBA");
+    const std::vector<unsigned char> pixels = BottomUp(c.rows, bgra);
+    const size_t size = capture_yuv420p_size(w, h);
+    ASSERT_EQ(size, c.y.size() + c.u.size() + c.v.size());
+    // One byte more than the picture, to see that nothing is written past it.
+    std::vector<unsigned char> yuv(size + 1, 0xEE);
+    capture_bottom_up_to_yuv420p(pixels.data(), w, h, bgra, yuv.data());
+    std::vector<int> got(yuv.begin(), yuv.end() - 1), want = c.y;
+    want.insert(want.end(), c.u.begin(), c.u.end());
+    want.insert(want.end(), c.v.begin(), c.v.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(yuv.back(), 0xEE);
+  }
+}
+
+// Every colour of a wide picture (the loops' vectorised bodies and their
+// tails): BGRA gives the bytes RGBA does.
+TEST(YuvOrder, BgraGivesTheBytesOfRgba) {
+  const int w = 67, h = 5;
+  std::vector<std::vector<Rgb>> rows((size_t)h, std::vector<Rgb>((size_t)w));
+  unsigned seed = 7;
+  for (auto &row : rows)
+    for (Rgb &p : row) {
+      seed = seed * 1103515245u + 12345u;
+      p = {(unsigned char)(seed >> 24), (unsigned char)(seed >> 16), (unsigned char)(seed >> 8)};
+    }
+  std::vector<unsigned char> a(capture_yuv420p_size(w, h)), b(a.size());
+  capture_bottom_up_to_yuv420p(BottomUp(rows, false).data(), w, h, false, a.data());
+  capture_bottom_up_to_yuv420p(BottomUp(rows, true).data(), w, h, true, b.data());
+  EXPECT_TRUE(a == b);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, YuvTest, ::testing::ValuesIn(kCases),

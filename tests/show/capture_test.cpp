@@ -1,9 +1,11 @@
 // Short captures of the show: the same capture twice is the same bytes, a
-// folder that cannot be used ends the program before the show starts, and
-// with ffmpeg on PATH the frames and music become one mp4.
+// folder that cannot be used ends the program before the show starts, a
+// capture replaces the whole set of the one before it and nothing else,
+// and with ffmpeg on PATH the frames and music become one mp4.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -155,6 +157,73 @@ TEST(Capture, AFolderThatCannotBeUsedIsOneLineAndStatusOne) {
   EXPECT_FALSE(Exists("/proc/kvo-capture-test"));
   EXPECT_FALSE(Exists(wav_taken + "/frame-000001.png"));
   EXPECT_FALSE(Exists(wav_taken + "/timeline.tsv")) << "a failed start leaves no file behind";
+}
+
+// The set's files for a capture of `frames` frames, beside the user's own.
+std::vector<std::string> SetNames(long frames, bool mp4, const std::vector<std::string> &own) {
+  std::vector<std::string> names = own;
+  if (mp4) names.push_back("demo.mp4");
+  for (long f = 1; f <= frames && !mp4; f++) names.push_back(FramePath("", f).substr(1));
+  names.push_back("music.wav");
+  names.push_back("timeline.tsv");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Captures one after another into one folder that also holds a file of the
+// user's: each leaves exactly its own set (no stale frame of a longer one
+// before it, no PNG frames beside a film, no film beside PNG frames, no
+// hidden folder of its own) and the user's file as it was.
+TEST(Capture, EachCaptureReplacesTheWholeSetBeforeItAndNothingElse) {
+  const bool ffmpeg = !FindOnPath("ffmpeg").empty();
+  const std::string dir = Fresh("replaced");
+  ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);
+  const std::string notes = dir + "/notes.txt", mine = dir + "/frame-notes.png";
+  ASSERT_TRUE(kvo_test::WriteFile(notes, "the user's\n"));
+  ASSERT_TRUE(kvo_test::WriteFile(mine, "not a frame of a capture\n"));
+  struct Step {
+    long frames;
+    bool mp4;
+  };
+  const Step steps[] = {{50, false}, {10, false}, {12, true}, {5, false}, {3, true}, {2, true}};
+  for (const Step &step : steps) {
+    if (step.mp4 && !ffmpeg) continue;
+    SCOPED_TRACE(std::to_string(step.frames) + (step.mp4 ? " frames to demo.mp4" : " PNG frames"));
+    RunResult r = RunDemo(CaptureEnv(dir, step.frames, step.mp4), 300);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ListDir(dir), SetNames(step.frames, step.mp4, {"frame-notes.png", "notes.txt"}));
+    std::vector<TimelineLine> lines;
+    std::string why;
+    ASSERT_TRUE(ReadTimeline(dir, &lines, &why)) << why;
+    EXPECT_EQ((long)lines.size(), step.frames);
+    std::string text;
+    ASSERT_TRUE(ReadFile(notes, &text));
+    EXPECT_EQ(text, "the user's\n");
+  }
+}
+
+// A capture that ends without a frame (the window cannot be opened) leaves
+// the set of the capture before it as it was, byte for byte.
+TEST(Capture, ACaptureWithoutAFrameLeavesTheEarlierSetAsItWas) {
+  const std::string dir = Fresh("kept");
+  RunResult r = RunDemo(CaptureEnv(dir, 20, false), 300);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> before = ListDir(dir);
+  std::string timeline, music;
+  ASSERT_TRUE(ReadFile(dir + "/timeline.tsv", &timeline));
+  ASSERT_TRUE(ReadFile(dir + "/music.wav", &music));
+  Env env = CaptureEnv(dir, 5, false);
+  for (auto &kv : env)
+    if (kv.first == "KVO_VIDEO") kv.second = "x11";
+  env.push_back({"DISPLAY", ":987"});
+  r = RunDemo(env, 60);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(ListDir(dir), before);
+  std::string now;
+  ASSERT_TRUE(ReadFile(dir + "/timeline.tsv", &now));
+  EXPECT_TRUE(now == timeline);
+  ASSERT_TRUE(ReadFile(dir + "/music.wav", &now));
+  EXPECT_TRUE(now == music) << "music.wav changed";
 }
 
 // ffprobe's answer for one entry, e.g. "stream=codec_name" of stream "v:0".

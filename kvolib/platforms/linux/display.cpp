@@ -189,6 +189,20 @@ int kvo_platform_read_pixels_bottom_up(unsigned char *rgba) {
   return glGetError() == GL_NO_ERROR ? 0 : -1;
 }
 
+int kvo_platform_read_pixels_bottom_up_native(unsigned char *pixels, int *bgra) {
+  static const int can = [] {
+    const char *all = (const char *)glGetString(GL_EXTENSIONS);
+    return all && strstr(all, "GL_EXT_read_format_bgra") ? 1 : 0;
+  }();
+  *bgra = can;
+  if (!can) return kvo_platform_read_pixels_bottom_up(pixels);
+  const int w = kvo_screen_width, h = kvo_screen_height;
+  if (w <= 0 || h <= 0) return -1;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
+  return glGetError() == GL_NO_ERROR ? 0 : -1;
+}
+
 int kvo_platform_read_pixels(unsigned char *rgba) {
   if (kvo_platform_read_pixels_bottom_up(rgba) != 0) return -1;
   // GL counts rows from the bottom; images count them from the top.

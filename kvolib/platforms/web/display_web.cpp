@@ -134,6 +134,12 @@ int kvo_platform_read_pixels_bottom_up(unsigned char *rgba) {
   return glGetError() == GL_NO_ERROR ? 0 : -1;
 }
 
+// WebGL reads RGBA only.
+int kvo_platform_read_pixels_bottom_up_native(unsigned char *pixels, int *bgra) {
+  *bgra = 0;
+  return kvo_platform_read_pixels_bottom_up(pixels);
+}
+
 int kvo_platform_read_pixels(unsigned char *rgba) {
   if (kvo_platform_read_pixels_bottom_up(rgba) != 0) return -1;
   // GL counts rows from the bottom; images count them from the top.

@@ -1,0 +1,133 @@
+// A capture stopped by a signal is all or nothing for the folder it
+// records into: stopped before its first frame, it leaves the set the
+// folder held as it was; stopped again while ffmpeg finishes the film, it
+// ends ffmpeg, leaves the earlier set as it was and says so.
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "runtime_support.h"
+#include "show/support.h"
+
+namespace {
+
+using kvo_test::Describe;
+
+// An earlier set, of made-up bytes that no capture writes, and a file of
+// the user's beside it.
+const std::vector<std::pair<std::string, std::string>> kEarlier = {
+    {"demo.mp4", "the earlier film\n"},
+    {"music.wav", "the earlier music\n"},
+    {"notes.txt", "the user's\n"},
+    {"timeline.tsv", "the earlier timeline\n"},
+};
+
+void PutEarlierSet(const std::string &dir) {
+  ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);
+  for (const auto &f : kEarlier) ASSERT_TRUE(kvo_test::WriteFile(dir + "/" + f.first, f.second));
+}
+
+testing::AssertionResult HoldsTheEarlierSet(const std::string &dir) {
+  std::vector<std::string> names;
+  for (const auto &f : kEarlier) names.push_back(f.first);
+  if (show::ListDir(dir) != names) {
+    const std::vector<std::string> now = show::ListDir(dir);
+    std::string listed;
+    for (size_t i = 0; i < now.size() && i < 8; i++) listed += " " + now[i];
+    return testing::AssertionFailure() << dir << " holds " << now.size() << " names:" << listed;
+  }
+  for (const auto &f : kEarlier) {
+    std::string bytes;
+    if (!show::ReadFile(dir + "/" + f.first, &bytes) || bytes != f.second)
+      return testing::AssertionFailure() << f.first << " changed: \"" << bytes << "\"";
+  }
+  return testing::AssertionSuccess();
+}
+
+// Stops at moments from the start on, through the start-up (the module's
+// trial, the window, the atlas) that comes before the first frame: a run
+// stopped before it leaves the earlier set whole and no file of its own;
+// one stopped later has replaced it with its own whole set.
+TEST(CaptureStop, BeforeTheFirstFrameLeavesTheEarlierSetAsItWas) {
+  runtime_test::ShowFolder folder("aac");
+  ASSERT_TRUE(folder.ok());
+  kvo_test::TempDir out("kvo-stop-early");
+  int before_first = 0;
+  for (int ms : {0, 2, 10, 30, 60, 100, 200, 400}) {
+    SCOPED_TRACE("SIGTERM " + std::to_string(ms) + " ms after the start");
+    const std::string dir = out.path() + "/show-" + std::to_string(ms);
+    PutEarlierSet(dir);
+    auto demo = runtime_test::StartDemo(show::CaptureEnv(dir, 0, false), folder.path());
+    usleep((useconds_t)ms * 1000);
+    // To the process itself: its group may not be made yet.
+    kill(demo->pid(), SIGTERM);
+    kvo_test::RunResult r = demo->Wait(20000);
+    ASSERT_FALSE(r.timed_out) << Describe(r);
+    EXPECT_EQ(r.signal, SIGTERM) << Describe(r);
+    if (r.err.find("capture: stopped by SIGTERM after ") != std::string::npos) {
+      std::vector<show::TimelineLine> lines;
+      std::string why;
+      EXPECT_TRUE(show::ReadTimeline(dir, &lines, &why)) << why;
+      EXPECT_FALSE(show::Exists(dir + "/demo.mp4")) << "a film beside PNG frames";
+      EXPECT_EQ(show::ListDir(dir, "frame-").size(), lines.size());
+    } else {
+      before_first++;
+      EXPECT_TRUE(HoldsTheEarlierSet(dir)) << Describe(r);
+    }
+  }
+  EXPECT_GT(before_first, 0) << "no stop came before the first frame";
+}
+
+// An ffmpeg of the test's own, first on PATH: as the encoder it copies the
+// frames into its output; as the mux it starts its output and then takes
+// a minute, so that a second stop always comes while it runs.
+std::string SlowMuxFfmpeg(const std::string &folder) {
+  const std::string path = folder + "/ffmpeg";
+  const std::string script =
+      "#!/bin/sh\n"
+      "for a; do last=$a; done\n"
+      "case \" $* \" in\n"
+      "  *\" pipe:0 \"*) exec /bin/cat > \"${last#file:}\" ;;\n"
+      "  *) echo part > \"${last#file:}\"; exec /bin/sleep 60 ;;\n"
+      "esac\n";
+  if (!kvo_test::WriteFile(path, script) || chmod(path.c_str(), 0755) != 0) return "";
+  return folder;
+}
+
+TEST(CaptureStop, ASecondStopCutsTheMuxShortAndSaysWhatItLeft) {
+  runtime_test::ShowFolder folder("aac");
+  ASSERT_TRUE(folder.ok());
+  kvo_test::TempDir out("kvo-stop-mux"), programs("kvo-slow-mux");
+  const std::string bin = SlowMuxFfmpeg(programs.path());
+  ASSERT_FALSE(bin.empty());
+  const std::string dir = out.path() + "/show";
+  PutEarlierSet(dir);
+  kvo_test::EnvList env = show::CaptureEnv(dir, 0, true);
+  const char *path = getenv("PATH");
+  env.push_back({"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")});
+  auto demo = runtime_test::StartDemo(env, folder.path());
+  ASSERT_TRUE(demo->WaitForErr("scene fade", 120000)) << Describe(demo->Wait(0));
+  kill(-demo->pid(), SIGTERM);
+  ASSERT_TRUE(demo->WaitForErr("; finishing " + dir + "/demo.mp4\n", 20000))
+      << Describe(demo->Wait(0));
+  usleep(300000);  // the encoder's copy is done by now, the mux under way
+  ASSERT_TRUE(demo->Running()) << Describe(demo->Wait(0));
+  runtime_test::Stopped s = runtime_test::StopBySignal(*demo, SIGTERM);
+  EXPECT_LE(s.seconds, 5.0) << "the mux was waited for";
+  EXPECT_EQ(s.result.signal, SIGTERM) << Describe(s.result);
+  const std::vector<std::string> said = show::Lines(s.result.err);
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back(), "kvodemo: capture: stopped again by SIGTERM while finishing " + dir +
+                             "/demo.mp4: nothing of this recording is kept, " + dir +
+                             " is left as it was")
+      << s.result.err;
+  EXPECT_TRUE(HoldsTheEarlierSet(dir));
+}
+
+}  // namespace
