@@ -4,7 +4,7 @@
 //
 // Writing a program on kvolib
 //
-//   #include <kvolib.h>
+//   #include <kvolib/kvolib.h>
 //   const char *kvo_application_title = "bounce";   // the window's title
 //   int kvo_application_init(void) {       // once, before the first frame
 //     kvo_fixed_width = 640;                // the virtual screen, in virtual
@@ -44,11 +44,12 @@
 // where nothing else paces the frames: 60; 0 unpaced).
 //
 // Linking: the core (libkvolib), the platform (libkvolib_platform: EGL,
-// GLESv1_CM, X11, libdrm, gbm, LodePNG) and the runtime (libkvolib_runtime,
-// with main) as static libraries. CMake: find_package(kvolib) and link
-// kvolib::kvolib; or `pkg-config --cflags --libs kvolib`. A program that
-// brings its own main() links kvolib::core (core and platform) and calls
-// kvo_runtime_main() or kvo_runtime_frame() itself.
+// GLESv1_CM, X11, libdrm, gbm, LodePNG, the C++ runtime) and the runtime
+// (libkvolib_runtime, with main) as static libraries; C and C++ programs
+// alike (the API has C linkage). CMake: find_package(kvolib) and link
+// kvolib::kvolib; or `pkg-config --static --cflags --libs kvolib`. A program
+// that brings its own main() links kvolib::core (core and platform) and
+// calls kvo_runtime_main() or kvo_runtime_frame() itself.
 //
 // Failures are one line "<program>: <what>" on standard error
 // (kvolib_message.h); where the program cannot go on it ends with status 1.
@@ -56,6 +57,10 @@
 #define KVOLIB_KVOLIB_H
 
 #include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 #define KVO_MAX_FRAMES 1000
 #define KVO_MAX_FRAMESETS 20
@@ -193,6 +198,10 @@ uint32_t kvo_render_quads(void);     // quads drawn by the last frame, on either
 // (x, y) and (u, v) of TL, TR, BL, BR.
 const float *kvo_render_indexed_xy(void);
 const float *kvo_render_indexed_uv(void);
+
+#ifdef __cplusplus
+}
+#endif
 
 #include "kvolib_message.h"
 #include "kvolib_platform.h"

@@ -11,6 +11,10 @@
 
 #include "kvolib_message.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // A decoded 8-bit RGBA image: header and pixels in one heap block (free()).
 typedef struct kvo_image_t {
   uint32_t width, height;
@@ -155,5 +159,9 @@ int kvo_platform_read_pixels_bottom_up(unsigned char *rgba);
 // where it offers that (GL_EXT_read_format_bgra; llvmpipe's surfaces are
 // BGRA, and an RGBA read swaps every pixel), else RGBA. *bgra says which.
 int kvo_platform_read_pixels_bottom_up_native(unsigned char *pixels, int *bgra);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -4,6 +4,10 @@
 #ifndef KVOLIB_KVOLIB_RUNTIME_H
 #define KVOLIB_KVOLIB_RUNTIME_H
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // ---- application callbacks (supplied by the application) ----
 int kvo_application_init(void);       // once: kvo_init, then load the atlas
 int kvo_application_update(void);     // once per 25 ms tic
@@ -40,5 +44,9 @@ int kvo_runtime_stop_signal(void);
 // No waiting between frames whatever KVO_HZ says: for an application that
 // runs on a clock of its own (recording on virtual time). Call in init.
 void kvo_runtime_unpaced(void);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif
