@@ -37,6 +37,7 @@ extern int kvo_screen_width, kvo_screen_height;         // the window made
 // OpenGL ES 1.x context current; on failure says why and ends the program.
 void kvo_platform_init_window(void);
 void kvo_platform_swapbuffers(void);
+// One line "[title] text" on the message channel (kvolib_message.h).
 void kvo_platform_fatal(const char *title, const char *text);
 // The window's title where the layer shows one (x11); the program's name
 // unless set. The string must live as long as the program.
