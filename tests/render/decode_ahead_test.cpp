@@ -28,11 +28,11 @@ struct Decoded {
 Decoded Decode(const std::string &path, bool ahead) {
   Decoded d;
   if (ahead) {
-    StdoutCapture start;
+    LogCapture start;
     kvo_loadpng_ahead(path.c_str());
     EXPECT_EQ(start.Take(), "") << path << ": the start of a decode ahead said something";
   }
-  StdoutCapture decode;
+  LogCapture decode;
   kvo_image_t *img = kvo_loadpng(path.c_str(), nullptr, 0);
   d.said = decode.Take();
   d.failure = kvo_loadpng_failure();

@@ -78,7 +78,7 @@ TEST_F(Refusal, AHeaderClaimingAHugePictureIsRefusedBeforeItsPixelsAreAllocated)
   // 65 bytes whose decode would ask for 40 GB (the sanitized build would
   // abort out of memory, had the pixels been allocated).
   std::vector<unsigned char> png = HeaderOnlyPng(100000, 100000);
-  StdoutCapture out;
+  LogCapture out;
   EXPECT_EQ(kvo_loadframeset(nullptr, png.data(), (int32_t)png.size(), demotileset, DEMO_TILESET_ROWS), 0);
   EXPECT_EQ(out.Take(), "");
   EXPECT_EQ(std::string(kvo_loadframeset_failure()),
@@ -150,7 +150,7 @@ TEST_F(Refusal, FilesThatCannotBeReadSayWhy) {
        "not a PNG (PNG file is smaller than a PNG header)"},
   };
   for (const Case &c : cases) {
-    StdoutCapture out;
+    LogCapture out;
     EXPECT_EQ(kvo_loadframeset(c.path.c_str(), nullptr, 0, demotileset, DEMO_TILESET_ROWS), 0);
     EXPECT_EQ(out.Take(), c.out) << c.path;
     EXPECT_EQ(std::string(kvo_loadframeset_failure()), c.failure) << c.path;
