@@ -20,6 +20,7 @@
 #include "music_capture.h"
 #include "music_drivers.h"
 #include "song_end.h"
+#include "song_played.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ int vet_body(int report_fd, void *arg) {
     return 0;
   }
   Player_Start(m);
+  songplayedstart(m);
   songwatch_t watch;
   songwatch_reset(&watch);
   uint64_t frames = 0;

@@ -4,6 +4,7 @@
 #include "playxm.h"
 #include "silent_song.h"
 #include "song_end.h"
+#include "song_played.h"
 #include "sound_position.h"
 
 namespace {
@@ -33,6 +34,7 @@ int music_seek(int p) {
   // position the jump comes from.
   Player_SetPosition(0);
   if (p > 0) Player_SetPosition((UWORD)p);
+  songplayedseek(p);
   if (!paused) MikMod_EnableOutput();
   // Paused, the output does not start again yet: the position heard is the
   // new one from now on all the same.

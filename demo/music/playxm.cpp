@@ -3,7 +3,8 @@
 // driver), MikMod_RegisterLoader for XM, MOD, S3M and IT, the software-music
 // bit of md_mode, MikMod_Init (sound_output.cpp tries the outputs in turn),
 // Player_LoadMem, Player_Start; then per frame Player_Active, MikMod_Update
-// and the module's sngpos and patpos, which the output turns into the
+// and the position being played (song_played.h: the module's sngpos and
+// patpos as each tick takes its row up), which the output turns into the
 // position being heard.
 //
 // "aac.xm" is read whole and tried out in a child process first (see
@@ -28,6 +29,7 @@
 #include "music_drivers.h"
 #include "silent_song.h"
 #include "song_end.h"
+#include "song_played.h"
 #ifdef __EMSCRIPTEN__
 #include "music_web.h"
 #else
@@ -97,6 +99,7 @@ int playxm(void) {
   module = loadacceptedmodule(kSongFile, song);
   if (module) {
     Player_Start(module);
+    songplayedstart(module);
     songwatchstart();
   } else {
     hand_over_to_silent_clock();
@@ -113,11 +116,11 @@ int xmupdate(void) {
   songobserve();
 #ifdef __EMSCRIPTEN__
   // The picture follows the song as it is heard, up to 139 ms behind the mixer.
-  xmrow = module->patpos;
-  xmtrack = module->sngpos;
+  xmrow = songplayedrow();
+  xmtrack = songplayedposition();
   music_web_heard(&xmtrack, &xmrow);
 #else
-  sound_output_show_position(module->sngpos, module->patpos, &xmtrack, &xmrow);
+  sound_output_show_position(songplayedposition(), songplayedrow(), &xmtrack, &xmrow);
 #endif
   return 0;
 }
