@@ -25,10 +25,12 @@
 #include <vector>
 
 #include "module_loaders.h"
+#include "module_orders.h"
 #include "module_vet.h"
 #include "music_drivers.h"
 #include "silent_song.h"
 #include "song_end.h"
+#include "song_orders.h"
 #include "song_played.h"
 #ifdef __EMSCRIPTEN__
 #include "music_web.h"
@@ -98,6 +100,7 @@ int playxm(void) {
 
   module = loadacceptedmodule(kSongFile, song);
   if (module) {
+    songordersuse(module, fileorderindex(song, module));
     Player_Start(module);
     songplayedstart(module);
     songwatchstart();
@@ -122,6 +125,8 @@ int xmupdate(void) {
 #else
   sound_output_show_position(songplayedposition(), songplayedrow(), &xmtrack, &xmrow);
 #endif
+  // The show counts positions as the file's order list does.
+  xmtrack = songfileposition(xmtrack);
   return 0;
 }
 

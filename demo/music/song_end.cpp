@@ -6,6 +6,7 @@
 #include "music_position.h"
 #include "playxm.h"
 #include "silent_song.h"
+#include "song_orders.h"
 #include "song_played.h"
 
 namespace {
@@ -102,7 +103,7 @@ void songrestart(void) {
     Player_SetPosition(0);
     songplayedseek(0);
     MikMod_EnableOutput();
-    xmtrack = 0;
+    xmtrack = songfileposition(0);
     xmrow = 0;
     songobserve();
   } else if (xmplaying) {

@@ -4,6 +4,7 @@
 #include "playxm.h"
 #include "silent_song.h"
 #include "song_end.h"
+#include "song_orders.h"
 
 uint64_t songlength_ms(void) { return songlength_from_ms(0); }
 
@@ -17,7 +18,8 @@ uint64_t songlength_from_ms(int position) {
   }
   if (module->inittempo == 0) return 0;
   uint64_t rows = 0;
-  for (int p = position; p < module->numpos; p++) {
+  const int from = songplayerposition(position);
+  for (int p = from < 0 ? module->numpos : from; p < module->numpos; p++) {
     const UWORD pattern = module->positions[p];
     if (pattern < module->numpat) rows += module->pattrows[pattern];
   }

@@ -27,7 +27,8 @@ struct ReferencePlay {
 };
 
 // False, with libopenmpt's reason in *error, for bytes it cannot load.
-// start > 0 starts at that order position, row 0.
+// start > 0 starts at that order position, row 0, and ends where the song
+// runs off its list's end (libopenmpt would go on into its first positions).
 bool PlayWithOpenmpt(const std::vector<uint8_t> &bytes, uint32_t slice_frames, int start,
                      ReferencePlay *play, std::string *error);
 

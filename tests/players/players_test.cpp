@@ -109,10 +109,16 @@ S3mSong s3m_song(int patterns, std::vector<uint8_t> orders) {
   return s;
 }
 
+// Skip markers between positions and after the end marker, a pattern
+// after it that is never played.
+Bytes s3m_skip_markers() {
+  return kvo_test::WriteS3m(s3m_song(3, {0, 254, 1, 254, 254, 2, 255, 1}));
+}
+
 // A pattern loop (SB0 at row 4, SB2 at row 7) and a jump back to order 0 at
-// the end (B00 on the last row).
-Bytes s3m_loop() {
-  S3mSong s = s3m_song(2, {0, 1});
+// the end (B00 on the last row), in the order given.
+Bytes s3m_loop(std::vector<uint8_t> orders = {0, 1}) {
+  S3mSong s = s3m_song(2, orders);
   s.At(0, 4, 1).cmd = 19;
   s.At(0, 4, 1).info = 0xB0;
   s.At(0, 7, 1).cmd = 19;
@@ -152,7 +158,11 @@ std::vector<Case> cases() {
       {"xm loop back at the end", xm_loop_back(), 0, 4},
       {"xm pattern loops", xm_pattern_loop(), 0, 3},
       {"xm breaks and tempo changes", xm_breaks_and_tempo(), 0, 3},
+      {"s3m skip markers", s3m_skip_markers(), 0, 6},
+      {"s3m skip markers from order 5", s3m_skip_markers(), 5, 6},
+      {"s3m from the position after a marker", s3m_skip_markers(), 2, 6},
       {"s3m pattern loop and loop back", s3m_loop(), 0, 2},
+      {"s3m with markers, a pattern loop and loop back", s3m_loop({254, 0, 254, 1}), 0, 4},
   };
 }
 
