@@ -30,6 +30,7 @@
 #include "music_drivers.h"
 #include "silent_song.h"
 #include "song_end.h"
+#include "song_length.h"
 #include "song_orders.h"
 #include "song_played.h"
 #ifdef __EMSCRIPTEN__
@@ -45,13 +46,17 @@ MODULE *module = nullptr;
 namespace {
 
 const char kSongFile[] = "aac.xm";
+int start_position;  // playxm_prepare's
 
 // No module: the silent song takes over from track 0, row 0.
 void hand_over_to_silent_clock(void) { silentsongstart(); }
 
 }  // namespace
 
-void playxm_prepare(void) { startmoduletrial(kSongFile); }
+void playxm_prepare(int start) {
+  start_position = start;
+  startmoduletrial(kSongFile, start);
+}
 
 int playxm(void) {
   if (xmplaying) return 0;
@@ -64,7 +69,8 @@ int playxm(void) {
   // trial forks; a driver's threads would not survive it). Without a module
   // there is no music to set a driver up for.
   std::vector<char> song;
-  if (acceptmodule(kSongFile, song) != 0) {
+  unsigned long long song_frames = 0;
+  if (acceptmodule(kSongFile, start_position, song, &song_frames) != 0) {
     hand_over_to_silent_clock();
     return 0;
   }
@@ -101,6 +107,7 @@ int playxm(void) {
   module = loadacceptedmodule(kSongFile, song);
   if (module) {
     songordersuse(module, fileorderindex(song, module));
+    songlengthmeasured(start_position, song_frames);
     Player_Start(module);
     songplayedstart(module);
     songwatchstart();

@@ -11,6 +11,8 @@ const UWORD kEndOfSong = 0xFFFF;
 
 MODULE *followed;
 int played_position, played_row;
+unsigned long long frames_mixed;  // to the start of the coming tick
+unsigned long long row_start;     // to the start of the row being played
 MikMod_player_t player_tick;  // libmikmod's own, called from ours
 
 // The row the coming tick takes up, or -1 when it takes none up (the same
@@ -37,13 +39,26 @@ bool next_row(const MODULE *m, int *position, int *row) {
   return true;
 }
 
+// The frames of the tick just handled, as libmikmod's software mixer
+// counts them: md_mixfreq * 2.5 / BPM, rounded down, with the BPM the
+// player has just set (its tempo and relative speed, held within 32 and
+// 255 unless the module allows more).
+unsigned long tick_frames(const MODULE *m) {
+  long bpm = (long)m->bpm + m->relspd;
+  if (bpm < 32) bpm = 32;
+  else if (!(m->flags & UF_HIGHBPM) && bpm > 255) bpm = 255;
+  return (unsigned long)((md_mixfreq * 125L) / (bpm * 50L));
+}
+
 void tick(void) {
   int position, row;
   if (followed && next_row(followed, &position, &row)) {
     played_position = position;
     played_row = row;
+    row_start = frames_mixed;
   }
   if (player_tick) player_tick();
+  if (followed) frames_mixed += tick_frames(followed);
 }
 
 }  // namespace
@@ -51,14 +66,16 @@ void tick(void) {
 void songplayedstart(MODULE *m) {
   if (!player_tick) player_tick = MikMod_RegisterPlayer(tick);
   followed = m;
-  played_position = 0;
-  played_row = 0;
+  songplayedseek(0);
 }
 
 void songplayedseek(int p) {
   played_position = p;
   played_row = 0;
+  frames_mixed = 0;
+  row_start = 0;
 }
 
 int songplayedposition(void) { return played_position; }
 int songplayedrow(void) { return played_row; }
+unsigned long long songplayedframes(void) { return row_start; }

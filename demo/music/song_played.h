@@ -22,5 +22,8 @@ void songplayedseek(int p);
 // once the player has run off its end. Without a followed module, 0 and 0.
 int songplayedposition(void);
 int songplayedrow(void);
+// Sample frames (at md_mixfreq) from the start, or the last seek, to the
+// start of the row being played: the song's exact time, tick by tick.
+unsigned long long songplayedframes(void);
 
 #endif

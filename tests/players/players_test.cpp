@@ -197,4 +197,16 @@ TEST(Players, TheLastRowIsShownAndTheSongLastsAsLong) {
   }
 }
 
+// The progress line's length: the song as it is played, to the millisecond.
+TEST(Players, TheLengthShownIsTheSongsAsPlayed) {
+  for (const Case &c : cases()) {
+    ReferencePlay ref;
+    ShowPlay show;
+    std::string error;
+    ASSERT_TRUE(kvo_test::PlayWithOpenmpt(c.bytes, kTic, c.start, &ref, &error)) << c.name << ": " << error;
+    ASSERT_TRUE(kvo_test::PlayWithShow(c.bytes, kTic, c.start, &show, &error)) << c.name << ": " << error;
+    EXPECT_NEAR((double)show.length_ms, ref.frames * 1000.0 / 44100, 1.0) << c.name;
+  }
+}
+
 }  // namespace

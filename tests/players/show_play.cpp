@@ -32,6 +32,7 @@ int play_body(int, void *arg) {
   const Job &job = *(const Job *)arg;
   if (chdir(job.dir.c_str()) != 0) return 10;
   xmcapture_begin();
+  playxm_prepare(job.start);  // as the show starts: the trial measures from there
   playxm();
   if (!module) return 11;
   if (job.start > 0 && music_seek(job.start) != 0) return 12;
