@@ -51,7 +51,7 @@ int kvo_application_init(void) {
   show_trace_setup(inputs);
   // The song's trial runs in a child, and the atlas decodes on a thread,
   // while the window starts (the child forked first, from one thread).
-  if (sound) playxm_prepare();
+  if (sound) playxm_prepare(start_position());
   kvo_loadpng_ahead(kAtlas);
   kvo_fixed_width = 640;
   kvo_fixed_height = 360;

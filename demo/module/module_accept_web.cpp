@@ -8,10 +8,11 @@
 #include "module_file.h"
 #include "module_vet.h"
 
-void startmoduletrial(const char *) {}
+void startmoduletrial(const char *, int) {}
 
-int acceptmodule(const char *path, std::vector<char> &bytes) {
+int acceptmodule(const char *path, int, std::vector<char> &bytes, unsigned long long *song_frames) {
   std::string why;
+  *song_frames = 0;
   if (readmodulefile(path, bytes, why) == 0) return 0;
   bytes.clear();
   saymodulerefused(path, why);

@@ -17,9 +17,11 @@
 #include "kvolib_message.h"
 #include "module_file.h"
 #include "module_loaders.h"
+#include "module_orders.h"
 #include "music_capture.h"
 #include "music_drivers.h"
 #include "song_end.h"
+#include "song_played.h"
 
 namespace {
 
@@ -73,9 +75,26 @@ void write_all(int fd, const std::string &text) {
   }
 }
 
-// In the child: load, then mix until the song has played out.
+// Mixes m from where it stands until its song has played out: the song's
+// sample frames, to the start of the row where it was over.
+unsigned long long play_out(MODULE *m) {
+  songwatch_t watch;
+  songwatch_reset(&watch);
+  for (;;) {
+    const songlook_t look = songwatch_look(m);
+    songwatch_observe(&watch, &look);
+    if (watch.over) return songplayedframes();
+    xmcapture_request(kFramesPerLook);
+    MikMod_Update();
+  }
+}
+
+// In the child: load, then mix until the song has played out; from the
+// start, and again from the show's start position when it has one (its
+// length as the show plays it).
 int vet_body(int report_fd, void *arg) {
-  const std::vector<char> &bytes = *(const std::vector<char> *)arg;
+  const trial_t &trial = *(const trial_t *)arg;
+  const std::vector<char> &bytes = *trial.bytes;
   registermoduleloaders();
   if (music_init_with(&music_capture_driver) != 0) {
     write_all(report_fd, std::string("mixer:") + libmikmod_reason());
@@ -91,18 +110,26 @@ int vet_body(int report_fd, void *arg) {
     return 0;
   }
   Player_Start(m);
-  songwatch_t watch;
-  songwatch_reset(&watch);
-  uint64_t frames = 0;
-  for (;;) {
-    const songlook_t look = songwatch_look(m);
-    songwatch_observe(&watch, &look);
-    if (watch.over) break;
-    xmcapture_request(kFramesPerLook);
-    MikMod_Update();
-    frames += kFramesPerLook;
+  songplayedstart(m);
+  unsigned long long frames = play_out(m);
+  if (trial.start > 0) {
+    // As music_seek starts there: position 0 first, for the song's initial
+    // speed, tempo and volume; a skip marker is played past.
+    const std::vector<int> index = fileorderindex(bytes, m);
+    int q = -1;
+    for (int k = 0; k < m->numpos && q < 0; k++)
+      if ((index.empty() ? k : index[k]) >= trial.start) q = k;
+    frames = 0;
+    if (q >= 0) {
+      MikMod_DisableOutput();
+      Player_SetPosition(0);
+      if (q > 0) Player_SetPosition((UWORD)q);
+      songplayedseek(q);
+      MikMod_EnableOutput();
+      frames = play_out(m);
+    }
   }
-  write_all(report_fd, "ok:" + std::to_string((unsigned long long)frames));
+  write_all(report_fd, "ok:" + std::to_string(frames));
   return 0;
 }
 
@@ -215,13 +242,14 @@ childoutcome_t runboundedchild(int (*body)(int, void *), void *arg, double bound
   return finishboundedchild(startboundedchild(body, arg, bound_seconds));
 }
 
-boundedchild_t startvet(const std::vector<char> &bytes, double bound_seconds) {
-  return startboundedchild(vet_body, const_cast<std::vector<char> *>(&bytes), bound_seconds);
+boundedchild_t startvet(const trial_t &trial, double bound_seconds) {
+  return startboundedchild(vet_body, const_cast<trial_t *>(&trial), bound_seconds);
 }
 
 int vetmodule(const std::vector<char> &bytes, double bound_seconds, std::string &why,
-              unsigned long long *song_frames) {
-  return vetverdict(finishboundedchild(startvet(bytes, bound_seconds)), bound_seconds, why,
+              unsigned long long *song_frames, int start) {
+  const trial_t trial{&bytes, start};
+  return vetverdict(finishboundedchild(startvet(trial, bound_seconds)), bound_seconds, why,
                     song_frames);
 }
 

@@ -55,26 +55,38 @@ boundedchild_t startboundedchild(int (*body)(int report_fd, void *arg), void *ar
                                  double bound_seconds);
 childoutcome_t finishboundedchild(const boundedchild_t &child);
 
-// The trial of vetmodule, started: its child sees bytes as they are now.
-boundedchild_t startvet(const std::vector<char> &bytes, double bound_seconds);
+// What one trial plays: the module's bytes, and the order position (the
+// file's numbering, module_orders.h) the show starts at.
+typedef struct trial_t {
+  const std::vector<char> *bytes;
+  int start;
+} trial_t;
+
+// The trial of vetmodule, started: its child sees the bytes as they are now.
+boundedchild_t startvet(const trial_t &trial, double bound_seconds);
 
 // 0 when the module in bytes loads, has a song, and the song mixes to its
 // end within bound_seconds in a child process; else -1 with what went wrong
 // in why (no file name). On success song_frames (if not null) is the song's
-// length: the sample frames (44100 Hz) mixed until it had played out. Call
-// it before libmikmod is initialised in this process.
+// length as the show plays it from order position start: the sample frames
+// (44100 Hz), tick by tick, until the row where it had played out (0 when
+// the song has no position at or after start). The whole song is tried out
+// whatever the start. Call it before libmikmod is initialised in this process.
 int vetmodule(const std::vector<char> &bytes, double bound_seconds, std::string &why,
-              unsigned long long *song_frames = nullptr);
+              unsigned long long *song_frames = nullptr, int start = 0);
 
 // The verdict on a trial's outcome, as vetmodule gives it.
 int vetverdict(const childoutcome_t &out, double bound_seconds, std::string &why,
                unsigned long long *song_frames);
 
-// The show's start of the music: reads the module at path and tries it out.
-// 0 and its bytes; or -1 after one line "<path>: <what is wrong>; ..." on
-// standard error. A trial of the same path started by startmoduletrial is
+// The show's start of the music: reads the module at path and tries it out
+// from order position start. 0 and its bytes, and in song_frames the song's
+// length from start (vetmodule; 0 where no trial measured it, in a
+// browser); or -1 after one line "<path>: <what is wrong>; ..." on standard
+// error. A trial of the same path and start begun by startmoduletrial is
 // the one waited for.
-int acceptmodule(const char *path, std::vector<char> &bytes);
+int acceptmodule(const char *path, int start, std::vector<char> &bytes,
+                 unsigned long long *song_frames);
 
 // Reads the module at path and starts its trial now, for acceptmodule to
 // take the verdict of later: the song mixes in the child while the parent
@@ -83,7 +95,7 @@ int acceptmodule(const char *path, std::vector<char> &bytes);
 // libmikmod is initialised in this process, and best before the process
 // starts threads (a GL driver's): the child is then a copy of a smaller
 // process. In a browser (module_accept_web.cpp) it does nothing.
-void startmoduletrial(const char *path);
+void startmoduletrial(const char *path, int start);
 
 // libmikmod's load of bytes that passed acceptmodule, once libmikmod is
 // initialised: the module, or null after one line on standard error.

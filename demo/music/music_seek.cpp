@@ -4,6 +4,8 @@
 #include "playxm.h"
 #include "silent_song.h"
 #include "song_end.h"
+#include "song_orders.h"
+#include "song_played.h"
 #include "sound_position.h"
 
 namespace {
@@ -15,7 +17,7 @@ bool paused;
 int music_positions(void) {
   if (!xmplaying) return 0;
   if (!module) return SILENTSONG_POSITIONS;
-  return module->numpos;
+  return songfilepositions();
 }
 
 int music_seek(int p) {
@@ -24,6 +26,9 @@ int music_seek(int p) {
     silentsongseek(p);
     return 0;
   }
+  // In libmikmod's numbering: a skip marker is played past.
+  const int q = songplayerposition(p);
+  if (q < 0) return -1;
   // The output stopped and started again around the jump, as for a loop
   // (song_end.cpp): the mixer's part-done tick is dropped, and the outputs
   // forget the positions they had queued to be heard, so the picture shows
@@ -32,14 +37,15 @@ int music_seek(int p) {
   // Position 0 first: the song's initial speed, tempo and volume, whatever
   // position the jump comes from.
   Player_SetPosition(0);
-  if (p > 0) Player_SetPosition((UWORD)p);
+  if (q > 0) Player_SetPosition((UWORD)q);
+  songplayedseek(q);
   if (!paused) MikMod_EnableOutput();
   // Paused, the output does not start again yet: the position heard is the
   // new one from now on all the same.
   sound_position_reset();
-  sound_position_at(sound_now_us(), p, 0);
+  sound_position_at(sound_now_us(), q, 0);
   songwatchstart();
-  xmtrack = p;
+  xmtrack = songfileposition(q);
   xmrow = 0;
   return 0;
 }

@@ -5,10 +5,11 @@
 #define DEMO_MUSIC_SEEK_H
 
 // The order positions of the song that plays: the loaded module's order
-// list, or without one the silent song's; 0 before playxm has run.
+// list as its file numbers it (song_orders.h), up to its last position
+// played, or without one the silent song's; 0 before playxm has run.
 int music_positions(void);
 
-// Jumps to order position p, row 0, with the song's initial speed, tempo
+// Jumps to order position p (a skip marker: the position after it), row 0, with the song's initial speed, tempo
 // and volume, and forgets what was played (the song ends as if it had
 // started there). xmtrack and xmrow are p and 0 at once. Returns -1, doing
 // nothing, when p is not a position of the song.

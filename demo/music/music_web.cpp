@@ -14,6 +14,7 @@
 #include "kvolib_web.h"
 #include "music_drivers.h"
 #include "playxm.h"
+#include "song_played.h"
 
 extern "C" {
 void emscripten_alcDevicePauseSOFT(ALCdevice *device);
@@ -112,8 +113,8 @@ void web_update(void) {
   while (idle_count > 0) {
     const ALuint b = idle[--idle_count];
     mark_t &m = marks[queued % kMarks];
-    m.track = module ? module->sngpos : 0;
-    m.row = module ? module->patpos : 0;
+    m.track = module ? songplayedposition() : 0;
+    m.row = module ? songplayedrow() : 0;
     VC_WriteBytes((SBYTE *)pcm, sizeof pcm);
     alBufferData(b, AL_FORMAT_STEREO16, pcm, sizeof pcm, MUSIC_RATE);
     alSourceQueueBuffers(source, 1, &b);

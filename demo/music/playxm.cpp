@@ -3,7 +3,8 @@
 // driver), MikMod_RegisterLoader for XM, MOD, S3M and IT, the software-music
 // bit of md_mode, MikMod_Init (sound_output.cpp tries the outputs in turn),
 // Player_LoadMem, Player_Start; then per frame Player_Active, MikMod_Update
-// and the module's sngpos and patpos, which the output turns into the
+// and the position being played (song_played.h: the module's sngpos and
+// patpos as each tick takes its row up), which the output turns into the
 // position being heard.
 //
 // "aac.xm" is read whole and tried out in a child process first (see
@@ -24,10 +25,14 @@
 #include <vector>
 
 #include "module_loaders.h"
+#include "module_orders.h"
 #include "module_vet.h"
 #include "music_drivers.h"
 #include "silent_song.h"
 #include "song_end.h"
+#include "song_length.h"
+#include "song_orders.h"
+#include "song_played.h"
 #ifdef __EMSCRIPTEN__
 #include "music_web.h"
 #else
@@ -41,13 +46,17 @@ MODULE *module = nullptr;
 namespace {
 
 const char kSongFile[] = "aac.xm";
+int start_position;  // playxm_prepare's
 
 // No module: the silent song takes over from track 0, row 0.
 void hand_over_to_silent_clock(void) { silentsongstart(); }
 
 }  // namespace
 
-void playxm_prepare(void) { startmoduletrial(kSongFile); }
+void playxm_prepare(int start) {
+  start_position = start;
+  startmoduletrial(kSongFile, start);
+}
 
 int playxm(void) {
   if (xmplaying) return 0;
@@ -60,7 +69,8 @@ int playxm(void) {
   // trial forks; a driver's threads would not survive it). Without a module
   // there is no music to set a driver up for.
   std::vector<char> song;
-  if (acceptmodule(kSongFile, song) != 0) {
+  unsigned long long song_frames = 0;
+  if (acceptmodule(kSongFile, start_position, song, &song_frames) != 0) {
     hand_over_to_silent_clock();
     return 0;
   }
@@ -96,7 +106,10 @@ int playxm(void) {
 
   module = loadacceptedmodule(kSongFile, song);
   if (module) {
+    songordersuse(module, fileorderindex(song, module));
+    songlengthmeasured(start_position, song_frames);
     Player_Start(module);
+    songplayedstart(module);
     songwatchstart();
   } else {
     hand_over_to_silent_clock();
@@ -113,12 +126,14 @@ int xmupdate(void) {
   songobserve();
 #ifdef __EMSCRIPTEN__
   // The picture follows the song as it is heard, up to 139 ms behind the mixer.
-  xmrow = module->patpos;
-  xmtrack = module->sngpos;
+  xmrow = songplayedrow();
+  xmtrack = songplayedposition();
   music_web_heard(&xmtrack, &xmrow);
 #else
-  sound_output_show_position(module->sngpos, module->patpos, &xmtrack, &xmrow);
+  sound_output_show_position(songplayedposition(), songplayedrow(), &xmtrack, &xmrow);
 #endif
+  // The show counts positions as the file's order list does.
+  xmtrack = songfileposition(xmtrack);
   return 0;
 }
 

@@ -31,8 +31,10 @@ int playxm(void);
 // At start-up, long before the first playxm: reads "aac.xm" and starts its
 // trial (startmoduletrial, module_vet.h), so that the song is tried out
 // while the show opens its window and loads its pictures; playxm then
-// takes the verdict. Call it before any thread is started.
-void playxm_prepare(void);
+// takes the verdict, and the song's length from order position start
+// (KVO_START's) as the trial measured it (song_length.h). Call it before
+// any thread is started.
+void playxm_prepare(int start);
 
 // Once per frame: services the player while the song plays, copies its
 // position into xmtrack and xmrow and looks at it for the song's end

@@ -6,6 +6,8 @@
 #include "music_position.h"
 #include "playxm.h"
 #include "silent_song.h"
+#include "song_orders.h"
+#include "song_played.h"
 
 namespace {
 
@@ -59,14 +61,17 @@ void songwatch_observe(songwatch_t *w, const songlook_t *look) {
 }
 
 songlook_t songwatch_look(const MODULE *m) {
+  // The row being played, not the jump's target that a jumping row has
+  // already set: the last row of a song that loops back is played out.
   songlook_t look;
-  look.position = m->sngpos;
-  look.row = m->patpos;
+  const int p = songplayedposition();
+  look.position = p;
+  look.row = songplayedrow();
   look.rows = m->numrow;
-  const bool in_list = m->sngpos >= 0 && m->sngpos < (SWORD)m->numpos;
-  look.stopped = !Player_Active() || !in_list || m->positions[m->sngpos] == kEndOfSong;
-  if (in_list && m->positions[m->sngpos] != kEndOfSong && m->positions[m->sngpos] < m->numpat)
-    look.rows = m->pattrows[m->positions[m->sngpos]];
+  const bool in_list = p >= 0 && p < (int)m->numpos;
+  look.stopped = !Player_Active() || !in_list || m->positions[p] == kEndOfSong;
+  if (in_list && m->positions[p] != kEndOfSong && m->positions[p] < m->numpat)
+    look.rows = m->pattrows[m->positions[p]];
   return look;
 }
 
@@ -96,8 +101,9 @@ void songrestart(void) {
     // count with it).
     MikMod_DisableOutput();
     Player_SetPosition(0);
+    songplayedseek(0);
     MikMod_EnableOutput();
-    xmtrack = 0;
+    xmtrack = songfileposition(0);
     xmrow = 0;
     songobserve();
   } else if (xmplaying) {

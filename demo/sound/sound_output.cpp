@@ -16,6 +16,7 @@
 #include "playxm.h"
 #include "sound_drivers.h"
 #include "sound_position.h"
+#include "song_played.h"
 
 uint32_t sound_buffer_ms;
 bool sound_on_pipewire;
@@ -232,13 +233,13 @@ void sound_mix(int16_t *out, uint32_t frames, uint64_t now_us, uint64_t first_he
   for (uint32_t done = 0; done < frames;) {
     const uint32_t n = frames - done < kPiece ? frames - done : kPiece;
     if (module)
-      sound_position_at(first_heard_us + (uint64_t)done * 1000000u / kSoundRate, module->sngpos,
-                        module->patpos);
+      sound_position_at(first_heard_us + (uint64_t)done * 1000000u / kSoundRate,
+                        songplayedposition(), songplayedrow());
     VC_WriteBytes((SBYTE *)(out + (size_t)done * 2), n * 4);
     done += n;
   }
   if (module)
-    sound_position_at(first_heard_us + (uint64_t)frames * 1000000u / kSoundRate, module->sngpos,
-                      module->patpos);
+    sound_position_at(first_heard_us + (uint64_t)frames * 1000000u / kSoundRate,
+                      songplayedposition(), songplayedrow());
   written_end_us = first_heard_us + (uint64_t)frames * 1000000u / kSoundRate;
 }

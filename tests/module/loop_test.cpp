@@ -1,6 +1,7 @@
 // One start of playxm, in a capture on virtual time, with a module whose
 // last pattern jumps back to order 1 (libmikmod alone would play it for
-// ever): the song has played out where it jumps, for the show and for the
+// ever): the song has played out where it jumps, after the row holding the
+// jump has been played and shown, for the show and for the
 // capture's music; songrestart starts it over from its first position, with
 // the same sound, to the same end, as often as asked.
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ struct SongRun {
   uint64_t hash = 1469598103934665603ull;  // FNV-1a of all the samples
   int track_at_end = -1;
   bool finished_early = false;     // xmfinished() before songplayedout()
+  bool last_row_shown = false;     // position 3, row 15 (the jump's row) was shown
 };
 
 SongRun play_to_the_end() {
@@ -34,6 +36,7 @@ SongRun play_to_the_end() {
     if (r.first.empty()) r.first.assign(s, s + 2 * got);
     for (uint32_t i = 0; i < 2 * got; i++) r.hash = (r.hash ^ (uint16_t)s[i]) * 1099511628211ull;
     r.frames += got;
+    if (xmtrack == 3 && xmrow == 15) r.last_row_shown = true;
   }
   r.track_at_end = xmtrack;
   return r;
@@ -53,8 +56,10 @@ TEST(LoopingModule, HasPlayedOutWhereItJumpsBack) {
   EXPECT_EQ(songplayedout(), 0);
 
   first_run = play_to_the_end();
-  // Four positions of 16 rows; the jump comes as the last row starts.
-  EXPECT_GE(first_run.frames, 63 * kFramesPerRow);
+  // Four positions of 16 rows; the row holding the jump is played out and
+  // shown, and the song is over once order 1 comes round again.
+  EXPECT_TRUE(first_run.last_row_shown);
+  EXPECT_GE(first_run.frames, 64 * kFramesPerRow);
   EXPECT_LT(first_run.frames, 64 * kFramesPerRow + kFrame);
   EXPECT_EQ(first_run.track_at_end, 1);
   EXPECT_FALSE(first_run.finished_early);

@@ -39,7 +39,7 @@ int start_the_music(int fd, void *arg) {
   if (s.capture) xmcapture_begin();
   kvo_test::StderrCapture err;
   if (s.ahead) {
-    playxm_prepare();
+    playxm_prepare(0);
     usleep(50000);  // the window and the atlas, meanwhile
   }
   playxm();

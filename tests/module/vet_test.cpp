@@ -25,10 +25,11 @@ TEST(Vet, AcceptsSongsThatPlayOutAndMeasuresWhere) {
   const unsigned long long song_frames_per_row = song.FramesPerRow();
   const std::vector<Accepted> cases = {
       {"aac.xm", 24 * 64, 24 * 64 + 1},  // stops after its 24 positions
-      // Position 3 jumps to order 1 on its last row: out as the row starts.
-      {"loop_back.xm", 63, 64},
-      // 8 rows jumping to themselves: more than 16 plays, fewer than 20.
-      {"self_loop.xm", 16 * 8 + 1, 20 * 8},
+      // Position 3 jumps to order 1 on its last row: that row is played
+      // out, and the song is over as order 1 comes round again.
+      {"loop_back.xm", 64, 64.1},
+      // 8 rows jumping to themselves: 16 plays, over as the 17th starts.
+      {"self_loop.xm", 16 * 8, 16 * 8 + 0.1},
       // 16 plays of a 16-row loop and one more position: all of it.
       {"pattern_loop.xm", 272, 273},
       // A jump far past the end of two positions in row 2 of the second.

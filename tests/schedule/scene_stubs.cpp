@@ -45,7 +45,7 @@ int playxm(void) {
   Record("playxm", "");
   return 0;
 }
-void playxm_prepare(void) {}  // no song to try out
+void playxm_prepare(int) {}  // no song to try out
 int xmupdate(void) {
   Record("xmupdate", "");
   return 0;
