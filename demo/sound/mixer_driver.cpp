@@ -1,6 +1,7 @@
 // The driver table, format and choice shared by all our drivers.
 #include "mixer_driver.h"
 
+#include "mixer_mode.h"
 #include "playxm.h"
 
 namespace {
@@ -59,6 +60,7 @@ void mixer_format(void) {
   md_mixfreq = (UWORD)MUSIC_RATE;
   md_mode |= DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
   md_mode &= ~(UWORD)DMODE_FLOAT;
+  mixer_mode_apply();
 }
 
 bool mixer_choose(MDRIVER *drv) {

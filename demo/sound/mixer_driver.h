@@ -22,7 +22,9 @@ struct mixer_device {
 MDRIVER mixer_driver(const mixer_device &device);
 
 // The format every driver mixes in: MUSIC_RATE sample frames a second,
-// stereo, 16-bit integers, the music in software.
+// stereo, 16-bit integers, the music in software, interpolated as
+// KVO_INTERPOLATION says (mixer_mode.h), at the song's level
+// (mixer_level.h).
 void mixer_format(void);
 
 // Registers drv with libmikmod (once: libmikmod keeps it in its list for

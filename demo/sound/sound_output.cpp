@@ -97,6 +97,8 @@ struct saved_signals {
 // device, and the music says what happened in its own words.
 bool try_output(const output &o) {
   if (!mixer_choose(o.driver)) return false;
+  // libmikmod's SDL driver takes the mode as it finds it; ours set it again.
+  mixer_format();
   sound_buffer_ms = 0;
 
   saved_signals signals;
