@@ -35,7 +35,7 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(
     googletest libgtest-dev libbenchmark-dev libsdl2-dev valgrind
     xvfb x11-apps xauth
-    xmp openmpt123 sox ffmpeg imagemagick python3
+    xmp openmpt123 libopenmpt-dev sox ffmpeg imagemagick python3
     clang libclang-rt-14-dev dpkg-dev
     pulseaudio pulseaudio-utils pipewire-bin pipewire-pulse wireplumber dbus-daemon
   )

@@ -23,6 +23,7 @@
 
 #include <vector>
 
+#include "mixer_level.h"
 #include "module_loaders.h"
 #include "module_vet.h"
 #include "music_drivers.h"
@@ -96,6 +97,7 @@ int playxm(void) {
 
   module = loadacceptedmodule(kSongFile, song);
   if (module) {
+    mixer_level_for(module->numchn);
     Player_Start(module);
     songwatchstart();
   } else {

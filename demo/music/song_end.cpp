@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "mixer_driver.h"
 #include "music_position.h"
 #include "playxm.h"
 #include "silent_song.h"
@@ -96,6 +97,7 @@ void songrestart(void) {
     // count with it).
     MikMod_DisableOutput();
     Player_SetPosition(0);
+    mixer_forget_voices();
     MikMod_EnableOutput();
     xmtrack = 0;
     xmrow = 0;

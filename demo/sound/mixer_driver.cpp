@@ -1,6 +1,7 @@
 // The driver table, format and choice shared by all our drivers.
 #include "mixer_driver.h"
 
+#include "mixer_level.h"
 #include "mixer_mode.h"
 #include "playxm.h"
 
@@ -61,6 +62,7 @@ void mixer_format(void) {
   md_mode |= DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
   md_mode &= ~(UWORD)DMODE_FLOAT;
   mixer_mode_apply();
+  mixer_level_install();
 }
 
 bool mixer_choose(MDRIVER *drv) {
@@ -72,4 +74,10 @@ bool mixer_choose(MDRIVER *drv) {
   if (!ordinal) return false;
   md_device = (UWORD)ordinal;
   return true;
+}
+
+void mixer_forget_voices(void) {
+  // Setting the voices up again clears every one (virtch.c).
+  VC_SetNumVoices();
+  mixer_level_reset();
 }

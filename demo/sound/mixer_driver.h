@@ -32,4 +32,11 @@ void mixer_format(void);
 // does not list it.
 bool mixer_choose(MDRIVER *drv);
 
+// Makes the mixer forget its voices and the limiter its gain, as at their
+// first start (mixer_level.h). Its
+// interpolating mix ramps each voice from its last volume to the next (to
+// spare a click), so a song started over would otherwise begin with the
+// ramps of wherever it stopped. Only while the output is stopped.
+void mixer_forget_voices(void);
+
 #endif

@@ -5,9 +5,10 @@
 //               for 1.92 s: mixed without interpolation, each point is held
 //               for five output frames and the sound carries images of the
 //               tone around 8363 Hz and its multiples;
-//   loud.xm     24 channels at full volume playing a loud chord of square
-//               and saw waves spread across the stereo field, 7.68 s: a
-//               mix without headroom clips all the time.
+//   loud.xm     24 channels playing a chord of near full-scale square and
+//               saw waves (at volume 24 of 64), spread across the stereo
+//               field, 7.68 s: libmikmod's mix without headroom clips 334
+//               of its samples, libopenmpt's none.
 // Deterministic.
 #include <math.h>
 #include <stdio.h>
@@ -81,7 +82,7 @@ xm::Module loud() {
         xm::Cell &c = pat.at(row, ch);
         c.note = (uint8_t)(kCMinus4 - 22 + 12 * (ch / 6) + chord[ch % 6] + 2 * (row / 16 + p));
         c.ins = (uint8_t)(1 + ch % 4);
-        c.vol = 0x10 + 64;
+        c.vol = 0x10 + 24;
       }
     m.patterns.push_back(pat);
     m.orders.push_back((uint8_t)p);
