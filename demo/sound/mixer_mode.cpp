@@ -6,7 +6,8 @@
 // hiss: a test tone's images 19 dB below it, 45 dB with interpolation,
 // libopenmpt's 74 dB (the mixing tests). libmikmod's high-quality mixer
 // (DMODE_HQMIXER) gains only half a decibel on that over interpolation and
-// costs over three times the CPU (bench/mixing), so it is not used.
+// costs four to six times the CPU of the plain mix, where interpolation
+// costs 1.1 to 1.25 times (bench/mixing), so it is not used.
 #include "mixer_mode.h"
 
 #include <mikmod.h>
