@@ -13,7 +13,6 @@
 
 namespace {
 
-const uint64_t kRate = MUSIC_RATE;
 const uint32_t kChunkFrames = 4096;
 
 SBYTE scratch[kChunkFrames * 4];
