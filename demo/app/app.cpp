@@ -2,6 +2,7 @@
 #include "capture.h"
 #include "demo.h"
 #include "demotileset.h"
+#include "mixer_mode.h"
 #include "playxm.h"
 #ifndef __EMSCRIPTEN__
 #include "sound_output.h"
@@ -44,6 +45,7 @@ int kvo_application_init(void) {
   show_end_settings();
   start_settings();
   capture_setup(describe_frame);
+  mixer_settings();
 #ifndef __EMSCRIPTEN__
   sound_output_setup();
 #endif

@@ -24,6 +24,7 @@
 
 #include <vector>
 
+#include "mixer_level.h"
 #include "module_loaders.h"
 #include "module_orders.h"
 #include "module_vet.h"
@@ -108,6 +109,7 @@ int playxm(void) {
   if (module) {
     songordersuse(module, fileorderindex(song, module));
     songlengthmeasured(start_position, song_frames);
+    mixer_level_for(module->numchn);
     Player_Start(module);
     songplayedstart(module);
     songwatchstart();

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "mixer_driver.h"
 #include "sound_drivers.h"
 #include "sound_position.h"
 
@@ -91,13 +92,9 @@ bool open_stream(void) {
   }
 }
 
-BOOL pulse_present(void) { return 1; }
-
 int pulse_init(void) {
   sound_on_pipewire = false;
-  md_mixfreq = (UWORD)kSoundRate;
-  md_mode |= DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
-  md_mode &= ~(UWORD)DMODE_FLOAT;
+  mixer_format();
   loop = pa_threaded_mainloop_new();
   if (!loop) return 1;
   context = pa_context_new(pa_threaded_mainloop_get_api(loop), "kvodemo");
@@ -151,37 +148,6 @@ void pulse_update(void) {
 
 }  // namespace
 
-MDRIVER sound_pulse_driver = {
-    nullptr,
-    "PulseAudio",
-    "kvo PulseAudio driver v1.0",
-    0,
-    255,
-    "kvopulse",
-    "",
-    nullptr,
-    pulse_present,
-    VC_SampleLoad,
-    VC_SampleUnload,
-    VC_SampleSpace,
-    VC_SampleLength,
-    pulse_init,
-    pulse_exit,
-    nullptr,
-    VC_SetNumVoices,
-    pulse_play_start,
-    VC_PlayStop,
-    pulse_update,
-    nullptr,
-    VC_VoiceSetVolume,
-    VC_VoiceGetVolume,
-    VC_VoiceSetFrequency,
-    VC_VoiceGetFrequency,
-    VC_VoiceSetPanning,
-    VC_VoiceGetPanning,
-    VC_VoicePlay,
-    VC_VoiceStop,
-    VC_VoiceStopped,
-    VC_VoiceGetPosition,
-    VC_VoiceRealVolume,
-};
+MDRIVER sound_pulse_driver =
+    mixer_driver({"PulseAudio", "kvo PulseAudio driver v1.0", "kvopulse", pulse_init, pulse_exit,
+                  pulse_play_start, pulse_update, nullptr});

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <set>
 
+#include "mixer_level.h"
 #include "music_capture.h"
 #include "playxm.h"
 #include "support.h"
@@ -179,7 +180,10 @@ TEST(Render, LoudnessOfEachPosition) {
   ASSERT_FALSE(song.pcm.empty());
   const uint64_t kFramesPerRow = frames_per_row(), kFramesPerPosition = frames_per_position(),
                  kSongFrames = song_frames();
-  printf("pos  RMS dBFS   peak\n");
+  // The mix is given headroom by the song's channel count; the bounds of a
+  // sane loudness go down with it.
+  const double headroom = mixer_headroom_db(module ? module->numchn : 0);
+  printf("pos  RMS dBFS   peak (headroom %.1f dB)\n", headroom);
   for (int p = 0; p < kPositions; p++) {
     const Level l = level(song.pcm, p * kFramesPerPosition, (p + 1) * kFramesPerPosition);
     printf("%3d  %8.1f  %5d\n", p, l.rms_db, l.peak);
@@ -187,8 +191,8 @@ TEST(Render, LoudnessOfEachPosition) {
       EXPECT_LT(l.rms_db, -35.0) << "position 0 (black) should be near-silent";
       EXPECT_LT(l.peak, 4000);
     } else {
-      EXPECT_GT(l.rms_db, -32.0) << "position " << p;
-      EXPECT_LT(l.rms_db, -10.0) << "position " << p;
+      EXPECT_GT(l.rms_db, -32.0 - headroom) << "position " << p;
+      EXPECT_LT(l.rms_db, -10.0 - headroom) << "position " << p;
     }
   }
   // The song dies away: its last four rows are all but silent.
