@@ -53,18 +53,23 @@ def num(v, digits=3):
 # Where each file with pulses is shown: its scene's first and last order
 # positions in the schedule (demo/app/schedule.cpp).
 STAY = {"heart": (11, 11), "tovrik": (12, 12), "eyezandrel": (13, 13), "darkclouds": (15, 15),
-        "redspin": (17, 19), "redspin2": (20, 23)}
+        "redspin": (17, 19), "redspin2": (20, 22)}
 # libmikmod mixes a tick in whole sample frames: at 44100 Hz and 96 BPM 1148
 # of them, not 1148.4375, so the song runs ahead of the 25-ms tics and a beat
-# at order position p (64 rows of speed 6 each) comes this many tics times p
-# early. A file's pulses are set that much earlier, taken at the middle of
-# its stay, so that they peak on the beats heard there.
-TICS_EARLY_PER_POSITION = 64 * 6 * (44100 * 2.5 / 96 - 44100 * 125 // (96 * 50)) / 44100 / 0.025
+# r rows into the song (of speed 6 each) comes this many tics times r early.
+# A file's pulses are set that much earlier, taken at the middle of its
+# stay, so that they peak on the beats heard there.
+TICS_EARLY_PER_ROW = 6 * (44100 * 2.5 / 96 - 44100 * 125 // (96 * 50)) / 44100 / 0.025
+# The song's first position is 16 rows, the others 64 (the last is cut, but
+# nothing follows it).
+def rows_before(p):
+    return 0 if p <= 0 else 16 + 64 * (p - 1)
 
 
 def beat_lead(name):
     first, last = STAY.get(name, (0, 0))
-    return int(round(TICS_EARLY_PER_POSITION * (first + last + 1) / 2.0))
+    middle = (rows_before(first) + rows_before(last + 1)) / 2.0
+    return int(round(TICS_EARLY_PER_ROW * middle))
 
 
 class Scene:
