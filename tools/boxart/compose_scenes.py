@@ -560,7 +560,8 @@ def redspin2():
 red vortex: three spiral arms of red boxes that shrink outwards, every box
 turning, each arm the other way from its neighbour, in a ring of red stars
 that swells on every other beat, a wave running both ways round it from the
-top; the eye's glint flares on the beats between.""")
+top; embers tremble round the vortex, a ring of white stars turns against the
+arms, and the eye's glint flares on the beats between.""")
     s.comment("outer ring of red stars, drawn first, behind the vortex")
     for i in range(30):
         a = i * 2 * math.pi / 30
@@ -576,6 +577,20 @@ top; the eye's glint flares on the beats between.""")
             f = "red1.png" if k % 2 == 0 else "red2.png"
             s.put(f, 320 + 1.1 * r * math.cos(a), 180 + 0.6 * r * math.sin(a), 0.3 - 0.18 * t,
                   rot=math.degrees(a) + 0.5, spin=(4 + arm) * (1 if k % 2 else -1))
+    s.comment("embers thrown off the vortex, trembling where they hang")
+    import random
+    rnd = random.Random(20)
+    for i in range(28):
+        a = i * 2 * math.pi / 28 + rnd.uniform(-0.1, 0.1)
+        r = rnd.uniform(0.55, 0.9)
+        x, y = 320 + 280 * r * math.cos(a), 180 + 150 * r * math.sin(a)
+        s.put("brightorange0.png" if i % 3 else "orange0.png", x, y,
+              0.8 if i % 3 else 0.13, rot=(i * 29) % 90 + 0.5, mode="jitter")
+    s.comment("an inner ring of white stars turning against the arms")
+    for i in range(10):
+        a = i * 2 * math.pi / 10
+        s.put("smallstar1.png", 320 + 128 * math.cos(a), 180 + 84 * math.sin(a), 1.0,
+              rot=1 + i * 36, spin=-7)
     s.comment("the eye")
     s.put("ball0.png", 320, 180, 1.1)
     s.put("flare2.png", 320, 180, 1.6, rot=1, spin=3, mode="pulse", base=1.3, timing=-25)
