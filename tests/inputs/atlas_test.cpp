@@ -71,9 +71,9 @@ const AtlasCase kCases[] = {
     {"WiderThanTheTextureLimit", [](const std::string &p) { Write(p, Png(16385, 4)); }, "",
      "16385x4, larger than the GL texture limit 16384"},
     {"TooSmall", [](const std::string &p) { Write(p, Png(16, 16)); }, "",
-     "16x16, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
+     "16x16, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1781,383) falls outside it"},
     {"OnePixel", [](const std::string &p) { Write(p, Png(1, 1)); }, "",
-     "1x1, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
+     "1x1, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1781,383) falls outside it"},
     {"NotSquare", [](const std::string &p) { Write(p, Png(1024, 512)); }, "",
      "1024x512, not square (frames are drawn with both texel axes divided by the width)"},
 };

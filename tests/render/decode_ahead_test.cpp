@@ -105,7 +105,7 @@ TEST(DecodeAhead, ADecodeOfAnotherNameLeavesItWaiting) {
   EXPECT_EQ(other.width, 5u);
   const Decoded atlas = Decode(kOutPng, false);  // takes the one decoded ahead
   EXPECT_TRUE(atlas.image);
-  EXPECT_EQ(atlas.width, 1024u);
+  EXPECT_EQ(atlas.width, 2048u);
   EXPECT_TRUE(atlas.pixels == Decode(kOutPng, false).pixels);
 }
 

@@ -222,10 +222,10 @@ TEST_F(Loading, LoadPngFailureIsNullAndOneLine) {
 TEST_F(Loading, LoadPngReadsTheFile) {
   kvo_image_t *img = kvo_loadpng(kOutPng.c_str(), nullptr, 0);
   ASSERT_NE(img, nullptr);
-  EXPECT_EQ(img->width, 1024u);
-  EXPECT_EQ(img->height, 1024u);
-  // white1.png's first row at (13, 1) is opaque and light.
-  const uint8_t *p = &img->data[((size_t)1 * 1024 + 13) * 4];
+  EXPECT_EQ(img->width, 2048u);
+  EXPECT_EQ(img->height, 2048u);
+  // white1.png's first row at its corner in the table is opaque and light.
+  const uint8_t *p = &img->data[((size_t)demotileset[1].y1 * 2048 + demotileset[1].x1) * 4];
   EXPECT_EQ(p[3], 255);
   EXPECT_GT(p[0], 200);
   free(img);
@@ -335,7 +335,7 @@ TEST_F(Loading, DemoAtlasLoad) {
   EXPECT_EQ(out.Take(), "");
   EXPECT_EQ(kvo_frames, 72u);
   EXPECT_EQ(kvo_framesets, 1u);
-  EXPECT_EQ(kvo_frameset[0].size, 1024u);
+  EXPECT_EQ(kvo_frameset[0].size, 2048u);
   for (int i = 0; i < 72; i++) {
     EXPECT_EQ(kvo_frame[i].frameset, 0u) << i;
     kvo_frame_t want = demotileset[i];

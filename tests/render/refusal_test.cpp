@@ -106,9 +106,9 @@ struct TooSmallCase {
 // falls outside is named.
 TEST_F(Refusal, AnAtlasSmallerThanItsTableNamesTheFirstFrameOutside) {
   const TooSmallCase cases[] = {
-      {1, "1x1, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
-      {16, "16x16, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
-      {1000, "1000x1000, smaller than the frame table needs: frame 10 \"blue0.png\" (97x97 at 909,1) falls outside it"},
+      {1, "1x1, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1781,383) falls outside it"},
+      {16, "16x16, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1781,383) falls outside it"},
+      {2000, "2000x2000, smaller than the frame table needs: frame 42 \"color2.png\" (37x35 at 1974,577) falls outside it"},
   };
   for (const TooSmallCase &c : cases) {
     std::vector<unsigned char> png = TestPng(c.side, c.side);
@@ -117,7 +117,7 @@ TEST_F(Refusal, AnAtlasSmallerThanItsTableNamesTheFirstFrameOutside) {
     ExpectNothingChanged(c.failure);
   }
   // The smallest square that holds every rectangle serves.
-  std::vector<unsigned char> png = TestPng(1010, 1010);
+  std::vector<unsigned char> png = TestPng(2012, 2012);
   EXPECT_EQ(kvo_loadframeset(nullptr, png.data(), (int32_t)png.size(), demotileset, DEMO_TILESET_ROWS), 0);
   EXPECT_EQ(std::string(kvo_loadframeset_failure()), "");
   EXPECT_EQ(kvo_frames, (uint32_t)DEMO_TILESET_ROWS);
