@@ -1,10 +1,13 @@
 // The show's start of the music on a desktop: the module read and tried
 // out in a child (module_vet.cpp), the trial started at start-up when the
-// show asks for it early; the load and the refusal are module_load.cpp.
+// show asks for it early, and none at all for a module whose pass is on
+// record (module_verdict_cache.h); the load and the refusal are
+// module_load.cpp.
 #include <string>
 #include <vector>
 
 #include "module_file.h"
+#include "module_verdict_cache.h"
 #include "module_vet.h"
 
 namespace {
@@ -15,6 +18,7 @@ struct trial_ahead {
   std::string path;
   std::vector<char> bytes;
   bool read = false;  // else why says what is wrong with the file
+  bool cached = false;  // passed before: no trial
   std::string why;
   boundedchild_t child{};
 };
@@ -27,22 +31,31 @@ void startmoduletrial(const char *path) {
   ahead.started = true;
   ahead.path = path;
   ahead.read = readmodulefile(path, ahead.bytes, ahead.why) == 0;
-  if (ahead.read) ahead.child = startvet(ahead.bytes, kModuleVetSeconds);
+  if (!ahead.read) return;
+  ahead.cached = verdictcached(ahead.bytes);
+  if (!ahead.cached) ahead.child = startvet(ahead.bytes, kModuleVetSeconds);
 }
 
 int acceptmodule(const char *path, std::vector<char> &bytes) {
   std::string why;
-  bool passed;
+  bool passed, cached = false;
   if (ahead.started && ahead.path == path) {
     ahead.started = false;
     bytes.swap(ahead.bytes);
     ahead.bytes.clear();
     why = ahead.why;
-    passed = ahead.read && vetverdict(finishboundedchild(ahead.child), kModuleVetSeconds, why, nullptr) == 0;
+    cached = ahead.cached;
+    passed = ahead.read &&
+             (cached || vetverdict(finishboundedchild(ahead.child), kModuleVetSeconds, why, nullptr) == 0);
   } else {
-    passed = readmodulefile(path, bytes, why) == 0 && vetmodule(bytes, kModuleVetSeconds, why) == 0;
+    const bool read = readmodulefile(path, bytes, why) == 0;
+    cached = read && verdictcached(bytes);
+    passed = read && (cached || vetmodule(bytes, kModuleVetSeconds, why) == 0);
   }
-  if (passed) return 0;
+  if (passed) {
+    if (!cached) verdictremember(bytes);
+    return 0;
+  }
   bytes.clear();
   saymodulerefused(path, why);
   return -1;
