@@ -47,7 +47,13 @@ void hand_over_to_silent_clock(void) { silentsongstart(); }
 
 }  // namespace
 
-void playxm_prepare(void) { startmoduletrial(kSongFile); }
+void playxm_prepare(void) {
+  startmoduletrial(kSongFile);
+#ifndef __EMSCRIPTEN__
+  // The output opens while the window starts (the trial forked first).
+  if (!music_capture_requested()) sound_output_prepare();
+#endif
+}
 
 int playxm(void) {
   if (xmplaying) return 0;
@@ -61,12 +67,18 @@ int playxm(void) {
   // there is no music to set a driver up for.
   std::vector<char> song;
   if (acceptmodule(kSongFile, song) != 0) {
+#ifndef __EMSCRIPTEN__
+    sound_output_forget();
+#endif
     hand_over_to_silent_clock();
     return 0;
   }
 
   int result = 0;
   if (music_capture_requested()) {
+#ifndef __EMSCRIPTEN__
+    sound_output_forget();
+#endif
     if (music_init_with(&music_capture_driver) != 0) {
       hand_over_to_silent_clock();
       return -1;
