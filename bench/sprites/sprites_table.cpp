@@ -4,7 +4,7 @@
 // noisy), frames/s and the calling thread's CPU per frame as medians over
 // the rounds, ratios as medians of each round's ratio; the pixels of every
 // program against kvolib's default path (a ratio against SDL's software
-// renderer only where its pixels are kvolib's); and instructions per sprite
+// renderer only where its pixels are kvolib's to within 8 levels); and instructions per sprite
 // of all the drawing (llvmpipe on the calling thread) from a short callgrind
 // run of each program at 5000 tiny sprites.
 //   sprites_table [--rounds R] [--seconds S] [--no-callgrind] [--callgrind-frames F]
@@ -183,6 +183,9 @@ int main(int argc, char **argv) {
     }
   }
   const size_t kSoftware = 4;  // "SDL software" in programs
+  // Its blending rounds differently (by a level or two, unrotated); turned
+  // quads it draws with other edges, hundreds of levels apart.
+  const int kSamePixels = 8;
 
   printf("Frames/s / CPU ms per frame of the calling thread / CPU ms per frame of all threads (medians)\n\n| sprites |");
   for (const Program &p : programs) printf(" %s |", p.name);
@@ -197,7 +200,7 @@ int main(int argc, char **argv) {
     printf(" %.2f | %.2f |", ratio_of(c, "kvolib", {"SDL opengl", "SDL opengles2"}),
            ratio_of(c, "kvolib indexed", {"kvolib"}));
     const Diff &soft = diffs[c.Label()][kSoftware];
-    if (soft.ok && soft.largest == 0)
+    if (soft.ok && soft.largest <= kSamePixels)
       printf(" %.2f |\n", ratio_of(c, "kvolib indexed", {"SDL software"}));
     else
       printf(" (other pixels) |\n");
