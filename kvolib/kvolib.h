@@ -188,12 +188,15 @@ void kvo_render_to_screen(void);
 //    object, made at the first indexed frame and left bound to
 //    GL_ELEMENT_ARRAY_BUFFER. The same pixels for about two thirds of the
 //    vertices and half the floats: for programs that draw more sprites than
-//    the driver can feed on the default path. The buffers below are not
+//    the driver can feed on the default path. A quad wholly off the
+//    virtual screen (every corner beyond one edge) is left out on this path,
+//    which draws nothing of it either way. The buffers below are not
 //    filled on this path (their counts read 0).
 // kvo_render_warm() issues one draw of no area in the state of a frame on
 // the chosen path, so that the driver builds its shaders at start-up and not
-// in the first frame with sprites; the run loop calls it once the
-// application's start-up (which loads the atlas) is done. No pixel changes.
+// in the first frame with sprites; the run loop calls it once the first
+// frame is presented, so that the first frame is not held up by it. No
+// pixel changes.
 void kvo_render_warm(void);
 #define KVO_RENDER_TRIANGLES 0
 #define KVO_RENDER_INDEXED 1

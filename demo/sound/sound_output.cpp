@@ -132,6 +132,14 @@ void sound_output_setup(void) {
   setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
 }
 
+void sound_output_prepare(void) {
+  if (off) return;
+  const int first = chosen >= 0 ? chosen : 0;
+  if (kOutputs[first].driver == &sound_pulse_driver) sound_pulse_open_ahead();
+}
+
+void sound_output_forget(void) { sound_pulse_forget_ahead(); }
+
 sound_start_result sound_output_start(void) {
   if (off) {
     kvo_say("sound: none (KVO_AUDIO=none); the song plays silently, in time");
@@ -141,6 +149,7 @@ sound_start_result sound_output_start(void) {
     if (chosen >= 0 && chosen != i) continue;
     if (try_output(kOutputs[i])) playing = &kOutputs[i];
   }
+  sound_pulse_forget_ahead();  // opened and not taken: KVO_AUDIO chose another
   if (!playing) return SOUND_FAILED;
   const char *name = playing->driver == &sound_pulse_driver && sound_on_pipewire
                          ? "PulseAudio on PipeWire"

@@ -7,6 +7,7 @@
 #include <pulse/pulseaudio.h>
 #include <string.h>
 
+#include <thread>
 #include <vector>
 
 #include "mixer_driver.h"
@@ -92,17 +93,36 @@ bool open_stream(void) {
   }
 }
 
-int pulse_init(void) {
-  sound_on_pipewire = false;
-  mixer_format();
+// The loop, the connection and the stream; false when any fails (what was
+// made is left for close_all).
+bool open_all(void) {
   loop = pa_threaded_mainloop_new();
-  if (!loop) return 1;
+  if (!loop) return false;
   context = pa_context_new(pa_threaded_mainloop_get_api(loop), "kvodemo");
   bool ok = context && pa_threaded_mainloop_start(loop) >= 0;
   if (ok) {
     pa_threaded_mainloop_lock(loop);
     ok = open_stream();
     pa_threaded_mainloop_unlock(loop);
+  }
+  return ok;
+}
+
+// The opening started ahead (sound_pulse_open_ahead), until pulse_init
+// takes it.
+std::thread opener;
+bool opened_ahead, opened_ok;
+
+int pulse_init(void) {
+  mixer_format();
+  bool ok;
+  if (opened_ahead) {
+    opener.join();
+    opened_ahead = false;
+    ok = opened_ok;
+  } else {
+    sound_on_pipewire = false;
+    ok = open_all();
   }
   if (!ok) {
     close_all();
@@ -147,6 +167,21 @@ void pulse_update(void) {
 }
 
 }  // namespace
+
+void sound_pulse_open_ahead(void) {
+  if (opened_ahead || loop) return;
+  sound_on_pipewire = false;
+  opened_ahead = true;
+  opener = std::thread([] { opened_ok = open_all(); });
+}
+
+void sound_pulse_forget_ahead(void) {
+  if (!opened_ahead) return;
+  opener.join();
+  opened_ahead = false;
+  close_all();
+  sound_on_pipewire = false;
+}
 
 MDRIVER sound_pulse_driver =
     mixer_driver({"PulseAudio", "kvo PulseAudio driver v1.0", "kvopulse", pulse_init, pulse_exit,
