@@ -128,12 +128,21 @@ class Acceptance : public ::testing::Test {
   std::string cache_;
 };
 
-TEST_F(Acceptance, APassIsRecordedAndARefusalIsNot) {
+TEST_F(Acceptance, APassIsRecordedWithItsLengthAndARefusalIsNot) {
   std::vector<char> bytes;
-  ASSERT_EQ(acceptmodule(song_path().c_str(), bytes), 0);
-  EXPECT_TRUE(verdictcachedin(cache_ + "/kvodemo", bytes, MikMod_GetVersion()));
+  unsigned long long frames = 0, recorded = 0;
+  ASSERT_EQ(acceptmodule(song_path().c_str(), 0, bytes, &frames), 0);
+  EXPECT_GT(frames, 0u);
+  EXPECT_TRUE(verdictcachedin(cache_ + "/kvodemo", bytes, MikMod_GetVersion(), 0, &recorded));
+  EXPECT_EQ(recorded, frames) << "the length the trial measured";
+  EXPECT_FALSE(verdictcachedin(cache_ + "/kvodemo", bytes, MikMod_GetVersion(), 3))
+      << "a pass from another start says nothing of the length from there";
+  // Taken from the record the second time: the same length, no trial.
+  unsigned long long again = 0;
+  ASSERT_EQ(acceptmodule(song_path().c_str(), 0, bytes, &again), 0);
+  EXPECT_EQ(again, frames);
   kvo_test::StderrCapture err;
-  EXPECT_EQ(acceptmodule(fixture_path("corrupted.xm").c_str(), bytes), -1);
+  EXPECT_EQ(acceptmodule(fixture_path("corrupted.xm").c_str(), 0, bytes, &frames), -1);
   EXPECT_NE(err.Take().find("corrupted.xm"), std::string::npos);
   EXPECT_EQ(files_in(cache_ + "/kvodemo").size(), 1u);
 }
@@ -143,13 +152,17 @@ TEST_F(Acceptance, APassOnRecordIsTakenWithoutATrial) {
   // so no trial ran (one would have refused it) -- ahead or not.
   const std::string path = fixture_path("corrupted.xm");
   const std::vector<char> corrupted = read_bytes(path);
-  ASSERT_EQ(verdictstorein(cache_ + "/kvodemo", corrupted, MikMod_GetVersion()), 0);
+  ASSERT_EQ(verdictstorein(cache_ + "/kvodemo", corrupted, MikMod_GetVersion(), 0, 1234), 0);
   std::vector<char> bytes;
-  EXPECT_EQ(acceptmodule(path.c_str(), bytes), 0);
+  unsigned long long frames = 0;
+  EXPECT_EQ(acceptmodule(path.c_str(), 0, bytes, &frames), 0);
   EXPECT_EQ(bytes, corrupted);
-  startmoduletrial(path.c_str());
-  EXPECT_EQ(acceptmodule(path.c_str(), bytes), 0);
+  EXPECT_EQ(frames, 1234u);
+  startmoduletrial(path.c_str(), 0);
+  frames = 0;
+  EXPECT_EQ(acceptmodule(path.c_str(), 0, bytes, &frames), 0);
   EXPECT_EQ(bytes, corrupted);
+  EXPECT_EQ(frames, 1234u);
 }
 
 }  // namespace
