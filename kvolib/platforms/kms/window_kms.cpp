@@ -64,6 +64,7 @@
 #include <EGL/eglext.h>
 
 #include "kms_flip_wait.h"
+#include "kms_lock.h"
 #include "kms_probe.h"
 #include "kms_select.h"
 #include "kvolib_message.h"
@@ -425,6 +426,11 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
   kms_mode_request_t request;
   const char *mode_env = getenv("KVO_MODE");
   if (!kms_parse_mode_request(mode_env, &request)) kvo_die(2, "%s", kms_msg_bad_mode_request(mode_env).c_str());
+  std::string lock, holder;
+  if (kms_lock_console(&lock, &holder) == KMS_LOCK_HELD) {
+    kvo_say("%s", kms_msg_lock_held(lock, holder).c_str());
+    return nullptr;
+  }
   std::vector<int> fds;
   std::vector<kms_device_t> devices = kms_probe_devices("/dev/dri", &fds);
   kms_choice_t choice = kms_choose(devices, request);
@@ -462,6 +468,10 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
 }
 
 int kvo_layer_kms_usable(void) {
+  // Another show on the console: this layer is the one meant, and its
+  // create says so, without probing the screen under the other's feet.
+  std::string lock, holder;
+  if (kms_lock_console(&lock, &holder, false) == KMS_LOCK_HELD) return 1;
   std::vector<int> fds;
   std::vector<kms_device_t> devices = kms_probe_devices("/dev/dri", &fds);
   kms_close_devices(fds, -1);
