@@ -32,7 +32,7 @@ TEST(KmsUevent, HotplugOfTheShowsDeviceAndConnector) {
       {"naming the show's connector", msg({"change@/x/card0", "ACTION=change", "SUBSYSTEM=drm", "HOTPLUG=1", "DEVNAME=dri/card0", "CONNECTOR=35"}), true, true},
       {"naming another connector", msg({"change@/x/card0", "ACTION=change", "SUBSYSTEM=drm", "HOTPLUG=1", "DEVNAME=dri/card0", "CONNECTOR=36"}), true, false},
       {"another card", msg({"change@/x/card1", "ACTION=change", "SUBSYSTEM=drm", "HOTPLUG=1", "DEVNAME=dri/card1"}), true, false},
-      {"a change that is no hotplug (a lease)", msg({"change@/x/card0", "ACTION=change", "SUBSYSTEM=drm", "LEASE=1", "DEVNAME=dri/card0"}), true, false},
+      {"a change without HOTPLUG (udevadm trigger)", msg({"change@/x/card0", "ACTION=change", "SUBSYSTEM=drm", "DEVNAME=dri/card0"}), true, true},
       {"the card added", msg({"add@/x/card0", "ACTION=add", "SUBSYSTEM=drm", "DEVNAME=dri/card0"}), true, false},
       {"udev's message", "libudev" + std::string(1, '\0') + "\xfe\xed\xca\xfe" + msg({"ACTION=change"}), false, false},
       {"no action", msg({"change@/x/card0", "SUBSYSTEM=drm"}), false, false},

@@ -30,7 +30,7 @@ bool kms_parse_uevent(const char *bytes, size_t count, kms_uevent_t *out) {
 }
 
 bool kms_uevent_is_hotplug(const kms_uevent_t &e, const std::string &device, uint32_t connector) {
-  if (e.subsystem != "drm" || e.action != "change" || !e.hotplug) return false;
+  if (e.subsystem != "drm" || e.action != "change") return false;
   if (("/dev/" + e.devname) != device) return false;
   return e.connector == 0 || e.connector == connector;
 }

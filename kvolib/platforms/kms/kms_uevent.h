@@ -2,7 +2,8 @@
 // without libudev: a DRM device's hotplug (a cable in or out, a connector
 // forced on or off) and input devices that come and go (a keyboard plugged
 // in). virtio-gpu, and some HDMI drivers, keep completing page flips on a
-// connector that has lost its screen: these events, not the flips, say so.
+// connector that has lost its screen: these events, not the flips, say so
+// (with a look at the connector twice a second for drivers that send none).
 #ifndef KVOLIB_PLATFORM_KMS_UEVENT_H
 #define KVOLIB_PLATFORM_KMS_UEVENT_H
 
@@ -25,7 +26,9 @@ struct kms_uevent_t {
 bool kms_parse_uevent(const char *bytes, size_t count, kms_uevent_t *out);
 
 // Whether an event says the connectors of device (the node's path,
-// "/dev/dri/card0") may have changed, for connector (its id).
+// "/dev/dri/card0") may have changed, for connector (its id): any change
+// of the device, HOTPLUG=1 or not (udevadm trigger sends none), unless it
+// names another connector.
 bool kms_uevent_is_hotplug(const kms_uevent_t &e, const std::string &device, uint32_t connector);
 
 // Whether an event is a new input device node ("input/event5").

@@ -108,6 +108,7 @@ struct kms_layer_state {
   kms_screen_t screen;       // VT, master, connector: what is done with a frame
   sig_atomic_t vt_releases_seen = 0, vt_acquires_seen = 0;
   int uevent_fd = -1;
+  uint64_t connector_checked_ms = 0;
   kms_keyboards_t keyboards;
   bool tty_raw = false;
   struct termios tty_saved;
@@ -393,10 +394,15 @@ kms_mode_t mode_of(const drmModeModeInfo &m) {
           (m.flags & DRM_MODE_FLAG_INTERLACE) != 0};
 }
 
-// The connector asked again after a hotplug event (a full probe: the
-// kernel reads the screen's modes anew).
-void check_connector(void) {
-  drmModeConnector *c = drmModeGetConnector(S.fd, S.connector_id);
+// The connector asked again: after a hotplug event with a full probe (the
+// kernel reads the screen's modes anew), else as the kernel last knew it.
+// The second is cheap, and asked twice a second: a connector forced off or
+// on through its sysfs status changes without any event on some drivers
+// (virtio-gpu under Linux 6.1).
+void check_connector(bool probe) {
+  S.connector_checked_ms = now_ms();
+  drmModeConnector *c = probe ? drmModeGetConnector(S.fd, S.connector_id)
+                              : drmModeGetConnectorCurrent(S.fd, S.connector_id);
   if (!c) return;
   kms_link_t link = c->connection == DRM_MODE_CONNECTED      ? KMS_CONNECTED
                     : c->connection == DRM_MODE_DISCONNECTED ? KMS_DISCONNECTED
@@ -413,14 +419,15 @@ void check_connector(void) {
 void read_uevents(void) {
   kms_uevent_drain(S.uevent_fd, [](const kms_uevent_t *e) {
     if (!e) {  // some were lost: anything may have changed
-      check_connector();
+      check_connector(true);
       kms_keyboards_device_added(&S.keyboards, now_ms());
     } else if (kms_uevent_is_hotplug(*e, S.path, S.connector_id)) {
-      check_connector();
+      check_connector(true);
     } else if (kms_uevent_is_new_input(*e)) {
       kms_keyboards_device_added(&S.keyboards, now_ms());
     }
   });
+  if (now_ms() - S.connector_checked_ms >= 500) check_connector(false);
 }
 
 bool screen_suspended(void) {
