@@ -8,7 +8,9 @@
 #include <linux/major.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <xf86drm.h>
 
@@ -22,20 +24,38 @@ namespace {
 const int kReleaseSignal = SIGUSR1, kAcquireSignal = SIGUSR2;
 
 int tty = -1, drm = -1;
+pid_t main_thread = 0;  // the thread that opened the DRM device
+
+// The kernel lets a process that is not root give up and take back DRM
+// master only on the thread that opened the device: a switch signal that
+// lands on another thread (the sound's) is passed on to that one.
+bool on_main_thread(int sig) {
+  if ((pid_t)syscall(SYS_gettid) == main_thread) return true;
+  syscall(SYS_tgkill, getpid(), main_thread, sig);
+  return false;
+}
 struct vt_mode saved_mode;
 int saved_kd = KD_TEXT;
 volatile sig_atomic_t taken = 0;
 
-void on_release(int) {
+void on_release(int sig) {
   int e = errno;
+  if (!on_main_thread(sig)) {
+    errno = e;
+    return;
+  }
   drmDropMaster(drm);
   ioctl(tty, VT_RELDISP, 1);
   kms_vt_releases = kms_vt_releases + 1;
   errno = e;
 }
 
-void on_acquire(int) {
+void on_acquire(int sig) {
   int e = errno;
+  if (!on_main_thread(sig)) {
+    errno = e;
+    return;
+  }
   ioctl(tty, VT_RELDISP, VT_ACKACQ);
   kms_vt_acquires = kms_vt_acquires + 1;
   errno = e;
@@ -62,6 +82,7 @@ kms_vt_result_t kms_vt_take(int tty_fd, int drm_fd, bool *in_front, std::string 
   if (ioctl(tty_fd, VT_GETMODE, &mode) != 0) return KMS_VT_NONE;
   tty = tty_fd;
   drm = drm_fd;
+  main_thread = (pid_t)syscall(SYS_gettid);
   saved_mode = mode;
   saved_kd = kd;
   handle(kReleaseSignal, on_release);
