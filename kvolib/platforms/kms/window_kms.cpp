@@ -641,6 +641,7 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
   kms_choice_t choice = kms_choose(devices, request);
   if (choice.failure != KMS_OK) {
     kms_close_devices(fds, -1);
+    kms_lock_release_all();
     kvo_say("%s", choice.message.c_str());
     return nullptr;
   }
@@ -662,6 +663,7 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
   if (!same) {
     close(S.fd);
     S.fd = -1;
+    kms_lock_release_all();
     kvo_say("the screen on %s changed while starting; try again", where().c_str());
     return nullptr;
   }
