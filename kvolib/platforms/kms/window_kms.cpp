@@ -106,7 +106,7 @@ struct kms_layer_state {
   uintptr_t flip_seq = 0;    // the pending flip's number: an older flip's answer is not its
   volatile sig_atomic_t crtc_set = 0;
   kms_screen_t screen;       // VT, master, connector: what is done with a frame
-  sig_atomic_t vt_releases_seen = 0, vt_acquires_seen = 0;
+  long vt_releases_seen = 0, vt_acquires_seen = 0;
   int uevent_fd = -1;
   uint64_t connector_checked_ms = 0;
   kms_keyboards_t keyboards;
@@ -373,20 +373,10 @@ void handle_drm_events(void) {
   settle_flip();
 }
 
-// The switches the signal handlers did (kms_vt.h), in the order they came:
-// away and back alternate.
+// The switches the signal handlers did (kms_vt.h).
 void absorb_vt(void) {
-  for (;;) {
-    if (S.vt_releases_seen < kms_vt_releases && S.vt_releases_seen == S.vt_acquires_seen) {
-      S.vt_releases_seen++;
-      kms_screen_vt_released(&S.screen);
-    } else if (S.vt_acquires_seen < kms_vt_acquires && S.vt_acquires_seen < S.vt_releases_seen) {
-      S.vt_acquires_seen++;
-      kms_screen_vt_acquired(&S.screen);
-    } else {
-      return;
-    }
-  }
+  kms_screen_vt_counts(&S.screen, kms_vt_releases, kms_vt_acquires, &S.vt_releases_seen,
+                       &S.vt_acquires_seen);
 }
 
 kms_mode_t mode_of(const drmModeModeInfo &m) {
