@@ -23,15 +23,17 @@ esac
 [[ $(id -u) -eq 0 ]] || { echo "vm-test: needs root (mmdebstrap builds the machine's root)" >&2; exit 1; }
 scripts/install-deps.sh --vm
 
-# The package under test.
+# The package under test, made again when its build is newer; the headless
+# references come from build/ (the host's own program).
+build=build
+[[ $arch == amd64 ]] || build=build-$arch
+if [[ ! -x build/kvodemo ]]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"${JOBS:-$(nproc)}" --target show >/dev/null
+fi
+[[ -x $build/kvodemo ]] || scripts/cross-test.sh "$arch" >/dev/null
 deb=$(ls build-debs/kvodemo_*_"$arch".deb 2>/dev/null | tail -1 || true)
-if [[ -z $deb ]]; then
-  if [[ $arch == amd64 ]]; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build -j"${JOBS:-$(nproc)}" --target show >/dev/null
-  else
-    scripts/cross-test.sh "$arch" >/dev/null
-  fi
+if [[ -z $deb || $build/kvodemo -nt $deb ]]; then
   scripts/make-debs.sh "$arch" >/dev/null
   deb=$(ls build-debs/kvodemo_*_"$arch".deb | tail -1)
 fi

@@ -11,7 +11,8 @@ import reference
 import sound
 
 TRACE = "/run/kvodemo/trace.tsv"
-SOUND_LINE = "kvodemo: sound: ALSA, 44100 Hz stereo, 250 ms buffer"
+# The buffer is what the card granted around the 250 ms asked for.
+SOUND_LINE = re.compile(r"kvodemo: sound: ALSA, 44100 Hz stereo, \d+ ms buffer")
 TOOLS = "/mnt/host"
 
 
@@ -85,7 +86,7 @@ def run(args, m, check):
         return
     first = wait_for(lambda: trace(m), 60)
     u = unit(m, "ExecMainStartTimestampMonotonic", "NRestarts", "ActiveState")
-    rc, sessions = m.sh("loginctl list-sessions --no-legend")
+    rc, sessions = m.sh("who")
     start_us = int(u.get("ExecMainStartTimestampMonotonic", "0") or 0)
     if first:
         after = (first[0][0] - start_us) / 1e6
@@ -99,13 +100,13 @@ def run(args, m, check):
     lines = journal(m)
     errors = [l for l in lines if re.search(r"error|fail|cannot|not allowed|no ", l, re.I)
               and "kvodemo:" in l]
-    check("the journal has the sound line and no error", SOUND_LINE in " ".join(lines) and not errors,
-          "; ".join(errors[:3]) or SOUND_LINE)
+    said = " | ".join(l.split(": ", 1)[-1] for l in program_lines(lines))
+    check("the journal has the sound line and no error", SOUND_LINE.search(said) and not errors,
+          said or "the program said nothing")
 
     # The mode, and how often it was set (the kernel's KMS debug log).
     s = scanout(m)
-    rc, dm = m.sh("dmesg | grep -c 'drm_mode_setcrtc\\].*CRTC' ; dmesg | grep 'drm_mode_setcrtc' | tail -3")
-    setcrtc = int(dm.split()[0]) if dm.split() else -1
+    setcrtc = setcrtc_count(m)
     check("the mode is the connector's preferred one, set once",
           s.get("mode") and s.get("mode") == s.get("preferred") and setcrtc == 1,
           "mode %s, preferred %s, %d SETCRTC" % (s.get("mode"), s.get("preferred"), setcrtc))
@@ -172,10 +173,12 @@ def keys(m, check):
 def stop(m, check):
     rows = trace(m)
     program_fb = scanout(m).get("fb")
-    t0 = time.time()
     rc, out = m.sh("systemctl stop kvodemo")
-    took = time.time() - t0
-    u = unit(m, "Result", "ExecMainStatus", "ExecMainCode", "ActiveState")
+    u = unit(m, "Result", "ExecMainStatus", "ExecMainCode", "ActiveState",
+             "ActiveExitTimestampMonotonic", "InactiveEnterTimestampMonotonic")
+    # From the stop's start to the unit's end (its ExecStopPost included).
+    took = (int(u.get("InactiveEnterTimestampMonotonic") or 0) -
+            int(u.get("ActiveExitTimestampMonotonic") or 0)) / 1e6
     s = scanout(m)
     # The console's framebuffer is scanned out again: a pattern written into
     # /dev/fb0 is what the CRTC shows.
@@ -216,7 +219,7 @@ def crash(m, check):
     # A crash loop: crash each new process as it comes up.
     t1 = now_us(m)
     crashes = 0
-    deadline = time.time() + 180
+    deadline = time.time() + 90
     while time.time() < deadline:
         u = unit(m, "ActiveState", "MainPID")
         if u.get("ActiveState") == "failed":
@@ -245,7 +248,7 @@ def program_fbs(m, seconds=1.0):
 
 
 def setcrtc_count(m):
-    rc, out = m.sh("dmesg | grep -c 'drm_mode_setcrtc\\].*CRTC'")
+    rc, out = m.sh("dmesg | grep -c 'drm_mode_setcrtc.*\\[CRTC'")
     return int(out.split()[0]) if out.split() else -1
 
 
@@ -260,9 +263,14 @@ def heard_and_seen(args, m, check):
     pid0 = main_pid(m)
     m.sh("mkdir -p /run/systemd/system/kvodemo.service.d && printf '[Service]\\nEnvironment=KVO_START=%d\\n' "
          ">/run/systemd/system/kvodemo.service.d/start.conf && systemctl daemon-reload && "
-         "systemctl stop kvodemo; (%s/record /tmp/rec.raw >/tmp/rec.txt 2>/tmp/rec.err &) ; sleep 0.3; "
-         "systemctl start kvodemo" % (START, TOOLS))
+         # Stop, then start: a restart loses its start to the getty that the
+         # unit's ExecStopPost starts on a clean stop (Conflicts=).
+         "systemctl stop kvodemo; systemctl start kvodemo" % START)
     t0 = now_us(m)
+    # The recorder comes second: snd-aloop gives its capture side the
+    # format the playing side opened with.
+    wait_for(lambda: frames_after(m, t0), 30)
+    m.sh("(%s/record /tmp/rec.raw >/tmp/rec.txt 2>/tmp/rec.err &)" % TOOLS)
     shot, shown = None, None
     deadline = time.time() + 120
     while time.time() < deadline:
@@ -326,7 +334,7 @@ def sound_check(args, check, refs, rows, rec_txt, lines):
     for r, ms, what in moments:
         us, score = heard.heard_us(ms)
         offsets.append((r[0] - us) / 1000)
-    said = SOUND_LINE in " ".join(lines)
+    said = SOUND_LINE.search(" ".join(lines))
     mean = float(np.mean(np.abs(offsets))) if offsets else 1e9
     worst = float(np.max(np.abs(offsets))) if offsets else 1e9
     check(name, said and min(scores) > 0.9 and len(offsets) >= 5 and mean <= 10 and worst <= 25,

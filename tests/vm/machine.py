@@ -28,7 +28,7 @@ def qemu_command(arch, cache, work, accel):
         "-serial", "file:%s" % os.path.join(work, "console.log"),
     ]
     if arch == "amd64":
-        return (["qemu-system-x86_64", "-accel", accel, "-vga", "none", "-append", KERNEL_ARGS]
+        return (["qemu-system-x86_64", "-M", "pc,i8042=off", "-accel", accel, "-vga", "none", "-append", KERNEL_ARGS]
                 + common)
     return (["qemu-system-aarch64", "-M", "virt", "-cpu", "max", "-accel", accel,
              "-append", KERNEL_ARGS.replace("ttyS0", "ttyAMA0")] + common)
@@ -100,7 +100,7 @@ class Machine:
     def key(self, qcode):
         """A press and release on the virtio keyboard."""
         for down in (True, False):
-            self.qmp_call("input-send-event", device="kbd", events=[
+            self.qmp_call("input-send-event", events=[
                 {"type": "key", "data": {"down": down, "key": {"type": "qcode", "data": qcode}}}])
             time.sleep(0.05)
 
