@@ -318,43 +318,55 @@ def sound_check(args, check, refs, rows, rec_txt, lines):
         return
     ref = refs["music"]
     heard = sound.Heard(ref, rec, first_us)
-    scores = [heard.lag(s)[1] for s in np.arange(2, SOUND_S - 3, 3)]
+    # Stretches of jojo (position 4) and beat1 (6); knock draws back to
+    # near silence, where a correlation says little.
+    scores = [heard.lag(s)[1] for s in (2, 5, 8, 21)]
+    # The moments: each scene switch and each knock's reveal, in the
+    # capture's timeline (song time) and in the machine's trace (when shown).
+    def moments(seq, scene_of, sprites_of):
+        out, prev = [], None
+        for r in seq:
+            if prev is not None and scene_of(r) != scene_of(prev):
+                out.append((scene_of(r), r))
+            elif prev is not None and scene_of(r) == "knock" == scene_of(prev) and sprites_of(r) > sprites_of(prev):
+                out.append(("knock", r))
+            prev = r
+        return out
     tl = refs["sound"]
-    start_ms = tl[0][1]
-    song_ms = lambda track, row: next(t[1] for t in tl if (t[2], t[3]) >= (track, row)) - start_ms
-    moments = []
-    prev = None
-    for r in rows:  # scene switches and knock reveals in the machine's trace
-        if prev and r[5] != prev[5]:
-            moments.append((r, song_ms(r[1], 0), r[5]))
-        elif prev and r[5] == "knock" == prev[5] and r[6] > prev[6]:
-            moments.append((r, song_ms(r[1], r[2]), "knock %d:%02d" % (r[1], r[2])))
-        prev = r
-    offsets = []
-    for r, ms, what in moments:
-        us, score = heard.heard_us(ms)
+    want = moments(tl, lambda t: t[4], lambda t: t[5])
+    seen = moments(rows, lambda r: r[5], lambda r: r[6])
+    offsets, named = [], []
+    for (what, t), (what2, r) in zip(want, seen):
+        if what != what2:
+            break
+        us, score = heard.heard_us(t[1] - tl[0][1])
         offsets.append((r[0] - us) / 1000)
+        named.append("%s %d:%02d %+.0f" % (what, t[2], t[3], offsets[-1]))
     said = SOUND_LINE.search(" ".join(lines))
     mean = float(np.mean(np.abs(offsets))) if offsets else 1e9
     worst = float(np.max(np.abs(offsets))) if offsets else 1e9
     check(name, said and min(scores) > 0.9 and len(offsets) >= 5 and mean <= 10 and worst <= 25,
           "correlation %.3f..%.3f; %d moments, mean %.1f ms, worst %.1f ms (%s)" %
           (min(scores), max(scores), len(offsets), mean, worst,
-           ", ".join("%s %+.0f" % (w, o) for (r, ms, w), o in zip(moments, offsets))))
+           ", ".join(named)))
 
 
 def vt_switch(m, check):
     pid = main_pid(m)
     fbs = program_fbs(m)
+    t_away = now_us(m)
     m.sh("chvt 2; sleep 2")
     away = scanout(m).get("fb")
     t0 = now_us(m)
+    flips_away = len([r for r in frames_after(m, t_away + 500000) if r[0] < t0])
     m.sh("chvt 1")
     back = wait_for(lambda: scanout(m).get("fb") in fbs and frames_after(m, t0 + 100000), 5)
+    said = [l.split(": ", 1)[-1] for l in journal(m, t_away) if "kvodemo:" in l]
     check("a VT switch away and back: the show survives, picture back",
           back and main_pid(m) == pid and away not in fbs,
-          "pid %d then %d; away fb %s, the show's %s, back %s" %
-          (pid, main_pid(m), away, sorted(f for f in fbs if f), bool(back)))
+          "pid %d then %d; away: fb %s (the show's %s), %d frames; back %s; said %s" %
+          (pid, main_pid(m), away, sorted(f for f in fbs if f), flips_away, bool(back),
+           " | ".join(said) or "nothing"))
 
 
 def hotplug(m, check):
