@@ -109,16 +109,24 @@ bool open_all(void) {
 }
 
 // The opening started ahead (sound_pulse_open_ahead), until pulse_init
-// takes it.
-std::thread opener;
+// takes it. Never destroyed unjoined: a program that ends before the music
+// starts (exit from a failed start-up) must not have a joinable std::thread
+// destroyed under it, which would abort it.
+std::thread *opener;
 bool opened_ahead, opened_ok;
+
+void join_opener(void) {
+  opener->join();
+  delete opener;
+  opener = nullptr;
+  opened_ahead = false;
+}
 
 int pulse_init(void) {
   mixer_format();
   bool ok;
   if (opened_ahead) {
-    opener.join();
-    opened_ahead = false;
+    join_opener();
     ok = opened_ok;
   } else {
     sound_on_pipewire = false;
@@ -172,13 +180,12 @@ void sound_pulse_open_ahead(void) {
   if (opened_ahead || loop) return;
   sound_on_pipewire = false;
   opened_ahead = true;
-  opener = std::thread([] { opened_ok = open_all(); });
+  opener = new std::thread([] { opened_ok = open_all(); });
 }
 
 void sound_pulse_forget_ahead(void) {
   if (!opened_ahead) return;
-  opener.join();
-  opened_ahead = false;
+  join_opener();
   close_all();
   sound_on_pipewire = false;
 }
