@@ -1,6 +1,7 @@
 // The show's mix clips no more than libopenmpt's and is no more than 1 dB
-// louder: a loud 24-channel module (loud.xm), recorded by the show's
-// capture (music.wav), against libopenmpt's render of the same file.
+// louder: a loud 24-channel module (loud.xm) and the show's own song,
+// recorded by the show's capture (music.wav), against libopenmpt's render
+// of the same file.
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
 
@@ -36,21 +37,32 @@ bool RenderWithOpenmpt(const std::string &path, std::vector<int16_t> *pcm, std::
   return true;
 }
 
-TEST(Level, LoudManyChannelSongClipsNoMoreThanLibopenmptAndIsNoLouder) {
-  std::vector<int16_t> ours, theirs;
-  std::string why;
-  ASSERT_TRUE(CaptureMusic("loud", Fixture("loud.xm"), {}, &ours, &why)) << why;
-  ASSERT_TRUE(RenderWithOpenmpt(Fixture("loud.xm"), &theirs, &why)) << why;
-  // The capture holds the whole show, a little longer than the song.
-  ASSERT_GT(ours.size(), theirs.size() * 9 / 10);
-  const long ours_clipped = FullScaleSamples(ours), theirs_clipped = FullScaleSamples(theirs);
-  const double ours_db = RmsDb(ours), theirs_db = RmsDb(theirs);
-  printf("full-scale samples: show %ld, libopenmpt %ld; RMS: show %.2f dBFS, libopenmpt %.2f\n",
-         ours_clipped, theirs_clipped, ours_db, theirs_db);
-  EXPECT_LE(ours_clipped, theirs_clipped);
-  EXPECT_LE(ours_db, theirs_db + 1.0);
-  // Headroom, not silence: not far below libopenmpt either.
-  EXPECT_GT(ours_db, theirs_db - 6.0);
+struct Song {
+  const char *name;
+  std::string path;
+};
+
+TEST(Level, ClipsNoMoreThanLibopenmptAndIsNoLouder) {
+  // A loud 24-channel song (334 clipped samples and 3 dB above libopenmpt
+  // without headroom), and the show's own 12-channel song (2.4 dB above).
+  const Song songs[] = {{"loud", Fixture("loud.xm")}, {"show", KVO_RUN_DIR "/aac.xm"}};
+  for (const Song &song : songs) {
+    SCOPED_TRACE(song.name);
+    std::vector<int16_t> ours, theirs;
+    std::string why;
+    ASSERT_TRUE(CaptureMusic(std::string("level-") + song.name, song.path, {}, &ours, &why)) << why;
+    ASSERT_TRUE(RenderWithOpenmpt(song.path, &theirs, &why)) << why;
+    // The capture holds the whole show, a little longer than the song.
+    ASSERT_GT(ours.size(), theirs.size() * 9 / 10);
+    const long ours_clipped = FullScaleSamples(ours), theirs_clipped = FullScaleSamples(theirs);
+    const double ours_db = RmsDb(ours), theirs_db = RmsDb(theirs);
+    printf("%s: full-scale samples: show %ld, libopenmpt %ld; RMS: show %.2f dBFS, libopenmpt %.2f\n",
+           song.name, ours_clipped, theirs_clipped, ours_db, theirs_db);
+    EXPECT_LE(ours_clipped, theirs_clipped);
+    EXPECT_LE(ours_db, theirs_db + 1.0);
+    // Headroom, not silence: not far below libopenmpt either.
+    EXPECT_GT(ours_db, theirs_db - 6.0);
+  }
 }
 
 }  // namespace
