@@ -123,21 +123,41 @@ uint64_t kvo_platform_now_ms(void);
 void kvo_platform_set_clock(uint64_t (*now_ms)(void));
 
 // ---- keys (keys.cpp) ----
-// Keys pressed in the window, for whoever wants them: the layers that read
-// a keyboard (x11) report each press, the application takes them in order.
-// A key is its character in lower case ('r', ' ', '1'), or one of these
-// codes; a key that is neither is not reported. Escape is not a key here:
-// it ends the program (kvo_platform_quit_requested).
+// Keys of the window (x11), the page (browser) and the console's keyboard,
+// two ways: a queue of presses in order (kvo_platform_next_key, with the
+// keyboard's autorepeat), and the state of each key for a game
+// (kvo_key_down, kvo_key_pressed, kvo_key_released).
+// A key is its character in lower case ('r', ' ', '1'; the unshifted one),
+// or one of these codes; a key that is neither is not reported. Escape is
+// not a key here: it ends the program (kvo_platform_quit_requested).
 #define KVO_KEY_NONE 0
 #define KVO_KEY_LEFT 0x101
 #define KVO_KEY_RIGHT 0x102
 #define KVO_KEY_UP 0x103
 #define KVO_KEY_DOWN 0x104
+#define KVO_KEY_ENTER 0x105
+#define KVO_KEY_BACKSPACE 0x106
+#define KVO_KEY_TAB 0x107
+#define KVO_KEY_SHIFT 0x108  // either
+#define KVO_KEY_CTRL 0x109   // either
+#define KVO_KEY_ALT 0x10a    // either
+// Nonzero while the key is held.
+int kvo_key_down(int key);
+// Nonzero when the key went down (or up) since the tic before this one: in
+// kvo_application_update, a press is seen by exactly one update however
+// short it was, and a key held is pressed once however long it is held
+// (autorepeat makes no new press). A tic latches them (kvo_platform_ticready
+// when it says a tic is due); drawframe sees those of the last tic.
+int kvo_key_pressed(int key);
+int kvo_key_released(int key);
 // The oldest key pressed and not yet taken, or KVO_KEY_NONE. Reads the
 // window's pending input first.
 int kvo_platform_next_key(void);
-// A layer's report of one press (tests call it too). The queue holds the
-// 32 oldest presses not yet taken; later ones are dropped.
+// One press into the queue alone (the key state does not see it). The
+// queue holds the 32 oldest presses not yet taken; later ones are dropped.
+// The layers report keys through the platform's own
+// kvo_platform_key_changed (platforms/portable/platform_keys.h), which
+// feeds both the queue and the state.
 void kvo_platform_key_pressed(int key);
 
 // ---- mouse (mouse.cpp) ----
