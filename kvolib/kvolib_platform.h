@@ -3,6 +3,8 @@
 // (kvolib/platforms/, a folder per backend). It is the lowest layer: it calls nothing
 // of the library core, the runtime or any application, and speaks only
 // through kvolib_message.h. The core (kvolib.h) and the runtime call it.
+// Its unprefixed names and the hooks for recording the show are in
+// kvolib_hooks.h, which this header does not include.
 #ifndef KVOLIB_KVOLIB_PLATFORM_H
 #define KVOLIB_KVOLIB_PLATFORM_H
 
@@ -109,7 +111,6 @@ unsigned char *kvo_platform_decodepng(const char *filename, const unsigned char 
 // ---- tic clock (ticclock.cpp) ----
 extern int kvo_ticsize;
 extern int kvo_tics;
-extern uint64_t ts_next;
 int kvo_platform_ticready(int restart);
 // Nonzero holds the tic clock: no tic is due while it is held, and on its
 // release the time held is not owed (the next tic is due as far after the
@@ -161,25 +162,10 @@ int kvo_platform_next_key(void);
 void kvo_platform_key_pressed(int key);
 
 // ---- mouse (mouse.cpp) ----
-extern int dtmp_mousex, dtmp_mousey, dtmp_mousedown;
-int get_mouse(int *outx, int *outy);
-// The device polled by get_mouse; "/dev/input/mouse0" unless changed (tests).
+// The mouse as the run loop reads it, and the capture's read-back of the
+// window, are in kvolib_hooks.h.
+// The device the mouse is read from; "/dev/input/mouse0" unless changed (tests).
 void kvo_platform_set_mouse_device(const char *path);
-
-// ---- hooks for recording the show (display.cpp) ----
-// Called in kvo_platform_swapbuffers after the frame is drawn and before it
-// is presented, while kvo_platform_read_pixels still sees it.
-void kvo_platform_set_present_hook(void (*hook)(void));
-// Reads the whole window (kvo_screen_width x kvo_screen_height) as RGBA,
-// top row first, into rgba. Returns 0 on success.
-int kvo_platform_read_pixels(unsigned char *rgba);
-// The same as GL holds it, bottom row first, with no copy: for a reader
-// that turns the rows over anyway while it converts them (the capture).
-int kvo_platform_read_pixels_bottom_up(unsigned char *rgba);
-// The same in the order the GL reads without converting a pixel: BGRA
-// where it offers that (GL_EXT_read_format_bgra; llvmpipe's surfaces are
-// BGRA, and an RGBA read swaps every pixel), else RGBA. *bgra says which.
-int kvo_platform_read_pixels_bottom_up_native(unsigned char *pixels, int *bgra);
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "capture_wav.h"
 #include "kvolib.h"
 #include "kvolib_message.h"
+#include "kvolib_hooks.h"
 #include "music_capture.h"
 #include "playxm.h"
 

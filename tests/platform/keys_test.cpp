@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kvolib.h"
+#include "kvolib_hooks.h"
 #include "platform_keys.h"
 
 namespace {

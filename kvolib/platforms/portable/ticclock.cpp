@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include "kvolib_platform.h"
+#include "kvolib_hooks.h"
 #include "platform_keys.h"
 
 int kvo_ticsize = 25;

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "kvolib_platform.h"
+#include "kvolib_hooks.h"
 #include "kvolib_web.h"
 #include "platform_keys.h"
 #include "web_platform.h"
