@@ -3,6 +3,8 @@
 // (kvolib/platforms/, a folder per backend). It is the lowest layer: it calls nothing
 // of the library core, the runtime or any application, and speaks only
 // through kvolib_message.h. The core (kvolib.h) and the runtime call it.
+// Its unprefixed names and the hooks for recording the show are in
+// kvolib_hooks.h, which this header does not include.
 #ifndef KVOLIB_KVOLIB_PLATFORM_H
 #define KVOLIB_KVOLIB_PLATFORM_H
 
@@ -109,7 +111,6 @@ unsigned char *kvo_platform_decodepng(const char *filename, const unsigned char 
 // ---- tic clock (ticclock.cpp) ----
 extern int kvo_ticsize;
 extern int kvo_tics;
-extern uint64_t ts_next;
 int kvo_platform_ticready(int restart);
 // Nonzero holds the tic clock: no tic is due while it is held, and on its
 // release the time held is not owed (the next tic is due as far after the
@@ -123,43 +124,48 @@ uint64_t kvo_platform_now_ms(void);
 void kvo_platform_set_clock(uint64_t (*now_ms)(void));
 
 // ---- keys (keys.cpp) ----
-// Keys pressed in the window, for whoever wants them: the layers that read
-// a keyboard (x11) report each press, the application takes them in order.
-// A key is its character in lower case ('r', ' ', '1'), or one of these
-// codes; a key that is neither is not reported. Escape is not a key here:
-// it ends the program (kvo_platform_quit_requested).
+// Keys of the window (x11), the page (browser) and the console's keyboard,
+// two ways: a queue of presses in order (kvo_platform_next_key, with the
+// keyboard's autorepeat), and the state of each key for a game
+// (kvo_key_down, kvo_key_pressed, kvo_key_released).
+// A key is its character in lower case ('r', ' ', '1'; the unshifted one),
+// or one of these codes; a key that is neither is not reported. Escape is
+// not a key here: it ends the program (kvo_platform_quit_requested).
 #define KVO_KEY_NONE 0
 #define KVO_KEY_LEFT 0x101
 #define KVO_KEY_RIGHT 0x102
 #define KVO_KEY_UP 0x103
 #define KVO_KEY_DOWN 0x104
+#define KVO_KEY_ENTER 0x105
+#define KVO_KEY_BACKSPACE 0x106
+#define KVO_KEY_TAB 0x107
+#define KVO_KEY_SHIFT 0x108  // either
+#define KVO_KEY_CTRL 0x109   // either
+#define KVO_KEY_ALT 0x10a    // either
+// Nonzero while the key is held.
+int kvo_key_down(int key);
+// Nonzero when the key went down (or up) since the tic before this one: in
+// kvo_application_update, a press is seen by exactly one update however
+// short it was, and a key held is pressed once however long it is held
+// (autorepeat makes no new press). A tic latches them (kvo_platform_ticready
+// when it says a tic is due); drawframe sees those of the last tic.
+int kvo_key_pressed(int key);
+int kvo_key_released(int key);
 // The oldest key pressed and not yet taken, or KVO_KEY_NONE. Reads the
 // window's pending input first.
 int kvo_platform_next_key(void);
-// A layer's report of one press (tests call it too). The queue holds the
-// 32 oldest presses not yet taken; later ones are dropped.
+// One press into the queue alone (the key state does not see it). The
+// queue holds the 32 oldest presses not yet taken; later ones are dropped.
+// The layers report keys through the platform's own
+// kvo_platform_key_changed (platforms/portable/platform_keys.h), which
+// feeds both the queue and the state.
 void kvo_platform_key_pressed(int key);
 
 // ---- mouse (mouse.cpp) ----
-extern int dtmp_mousex, dtmp_mousey, dtmp_mousedown;
-int get_mouse(int *outx, int *outy);
-// The device polled by get_mouse; "/dev/input/mouse0" unless changed (tests).
+// The mouse as the run loop reads it, and the capture's read-back of the
+// window, are in kvolib_hooks.h.
+// The device the mouse is read from; "/dev/input/mouse0" unless changed (tests).
 void kvo_platform_set_mouse_device(const char *path);
-
-// ---- hooks for recording the show (display.cpp) ----
-// Called in kvo_platform_swapbuffers after the frame is drawn and before it
-// is presented, while kvo_platform_read_pixels still sees it.
-void kvo_platform_set_present_hook(void (*hook)(void));
-// Reads the whole window (kvo_screen_width x kvo_screen_height) as RGBA,
-// top row first, into rgba. Returns 0 on success.
-int kvo_platform_read_pixels(unsigned char *rgba);
-// The same as GL holds it, bottom row first, with no copy: for a reader
-// that turns the rows over anyway while it converts them (the capture).
-int kvo_platform_read_pixels_bottom_up(unsigned char *rgba);
-// The same in the order the GL reads without converting a pixel: BGRA
-// where it offers that (GL_EXT_read_format_bgra; llvmpipe's surfaces are
-// BGRA, and an RGBA read swaps every pixel), else RGBA. *bgra says which.
-int kvo_platform_read_pixels_bottom_up_native(unsigned char *pixels, int *bgra);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the Debian packages of the demo from finished builds:
+# Makes the Debian packages of the demo and of the library from finished builds:
 #   scripts/make-debs.sh amd64 arm64 armhf   (default: the architectures built)
 # amd64 comes from build/ (./run, ./test), arm64 and armhf from build-arm64/
 # and build-armhf/ (scripts/cross-test.sh). Each gives
@@ -12,14 +12,30 @@
 #   armhf only: a preinst that refuses an ARMv6 processor (packaging/armhf-preinst.sh)
 # Depends: is what dpkg-shlibdeps finds the program linked against, and Mesa's
 # EGL and GL drivers, which libEGL loads at run time.
-# Each package is checked with lintian, and an error from it fails the run.
+# and build-debs/libkvolib-dev_<version>_<arch>.deb, for programs of one's
+# own on kvolib (Multi-Arch: same), from a build of the library alone for
+# /usr (build-debs/<arch>/libkvolib-build/, the same compiler and toolchain
+# file as the demo's build):
+#   /usr/include/kvolib/           the public headers
+#   /usr/lib/<triplet>/            libkvolib_runtime.a, libkvolib.a, libkvolib_platform.a
+#   /usr/lib/<triplet>/pkgconfig/kvolib.pc, /usr/lib/<triplet>/cmake/kvolib/
+#   /usr/share/doc/libkvolib-dev/  copyright, changelog, first-program.md
+# Depends: the -dev packages of what the libraries link (EGL, GLES, X11,
+# libdrm, gbm, LodePNG).
+# KVO_PACKAGES chooses ("kvodemo libkvolib-dev", the default, or either);
+# KVO_DEBS_DIR the folder (default build-debs).
+# Each package is checked with lintian, and an error or a warning from it
+# fails the run.
 # Needs dpkg-dev and lintian (installed when missing, as root or through
 # sudo) and, for the cross builds, the target's libraries that
 # scripts/cross-test.sh installs. KVO_VERSION sets the version (default 0.1.0).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 version=${KVO_VERSION:-0.1.0}
-out=build-debs
+out=$(realpath -m "${KVO_DEBS_DIR:-build-debs}")
+packages=${KVO_PACKAGES:-kvodemo libkvolib-dev}
+jobs=$(nproc)
+[[ $jobs -gt 6 ]] && jobs=6
 
 archs=("$@")
 if [[ ${#archs[@]} -eq 0 ]]; then
@@ -135,5 +151,84 @@ CONTROL
   [[ $status -eq 0 ]] || { echo "make-debs: lintian found errors in the $arch package" >&2; return 1; }
 }
 
+# lintian on one package: its errors and warnings fail, notes are shown.
+# (lintian warns about itself as root.)
+lint_deb() {
+  local lint status=0
+  lint=$(lintian --fail-on error,warning "$1" 2>&1) || status=$?
+  grep -v 'running with root privileges' <<<"$lint" || true
+  [[ $status -eq 0 ]] || { echo "make-debs: lintian found errors or warnings in $1" >&2; return 1; }
+}
+
+make_dev_deb() {
+  local arch=$1 toolchain=()
+  case "$arch" in
+    amd64) ;;
+    arm64 | armhf) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/linux-$arch.cmake") ;;
+    *) echo "make-debs: unknown architecture $arch (amd64, arm64, armhf)" >&2; return 1 ;;
+  esac
+  local triplet strip
+  triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+  strip=strip
+  [[ $arch == "$(dpkg --print-architecture)" ]] || strip=$triplet-strip
+  local work=$out/$arch root=$out/$arch/dev-root build=$out/$arch/libkvolib-build
+  local doc=$root/usr/share/doc/libkvolib-dev
+  rm -rf "$root"
+  mkdir -p "$root/DEBIAN" "$doc"
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCMAKE_INSTALL_LIBDIR="lib/$triplet" ${toolchain[@]+"${toolchain[@]}"} >"$work/libkvolib-build.log" 2>&1 ||
+    { echo "make-debs: configuring kvolib for $arch failed (see $work/libkvolib-build.log)" >&2; return 1; }
+  cmake --build "$build" -j"$jobs" --target kvolib_platform kvolib kvolib_runtime >>"$work/libkvolib-build.log" 2>&1 ||
+    { echo "make-debs: building kvolib for $arch failed (see $work/libkvolib-build.log)" >&2; return 1; }
+  DESTDIR="$root" cmake --install "$build" >>"$work/libkvolib-build.log" 2>&1 ||
+    { echo "make-debs: installing kvolib for $arch failed (see $work/libkvolib-build.log)" >&2; return 1; }
+  local lib
+  for lib in "$root/usr/lib/$triplet"/*.a; do
+    "$strip" --strip-debug --remove-section=.comment --remove-section=.note --enable-deterministic-archives "$lib"
+  done
+  install -m 644 packaging/copyright "$doc/copyright"
+  sed "s/@VERSION@/$version/" packaging/changelog | gzip -9n >"$doc/changelog.gz"
+  [[ -f docs/first-program.md ]] && gzip -9n <docs/first-program.md >"$doc/first-program.md.gz"
+  find "$root/usr" -type d -exec chmod 755 {} +
+  find "$root/usr" -type f -exec chmod 644 {} +
+
+  local size
+  size=$(du -sk --exclude=DEBIAN "$root" | cut -f1)
+  cat >"$root/DEBIAN/control" <<CONTROL
+Package: libkvolib-dev
+Source: kvodemo
+Version: $version
+Architecture: $arch
+Multi-Arch: same
+Maintainer: kvodemo developers <kvodemo@users.noreply.example.org>
+Installed-Size: $size
+Depends: libegl-dev, libgles-dev, libx11-dev, libdrm-dev, libgbm-dev, liblodepng-dev
+Section: libdevel
+Priority: optional
+Description: small 2D sprite library on OpenGL ES 1.1 (development files)
+ kvolib keeps frames, framesets and sprites in fixed-size pools, loads one
+ texture atlas, letterboxes a fixed virtual screen into the window and draws
+ every sprite in one call; its runtime owns main() and a 25 ms tic clock with
+ key state, for games of one's own on the Raspberry Pi (X11 or the console's
+ KMS display). C and C++ programs alike link its static libraries through
+ pkg-config (pkg-config --static kvolib) or CMake (find_package(kvolib)).
+CONTROL
+  (cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
+  chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
+  local deb=$out/libkvolib-dev_${version}_$arch.deb
+  dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
+  echo "make-debs: $deb"
+  lint_deb "$deb"
+}
+
 mkdir -p "$out"
-for a in "${archs[@]}"; do make_deb "$a"; done
+for a in "${archs[@]}"; do
+  mkdir -p "$out/$a"
+  for p in $packages; do
+    case "$p" in
+      kvodemo) make_deb "$a" ;;
+      libkvolib-dev) make_dev_deb "$a" ;;
+      *) echo "make-debs: unknown package $p (kvodemo, libkvolib-dev)" >&2; exit 1 ;;
+    esac
+  done
+done

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kvolib.h"
+#include "kvolib_hooks.h"
 #include "measure.h"
 
 

@@ -24,6 +24,7 @@
 #include "capture_wav.h"
 #include "kvolib.h"
 #include "kvolib_message.h"
+#include "kvolib_hooks.h"
 #include "music_capture.h"
 #include "playxm.h"
 

@@ -8,6 +8,7 @@
 #include "capture_queue.h"
 #include "capture_video.h"
 #include "kvolib.h"
+#include "kvolib_hooks.h"
 
 static std::string dir;
 static int png_threads = 1;

@@ -9,6 +9,7 @@
 
 #include "frame_pacer.h"
 #include "kvolib.h"
+#include "kvolib_hooks.h"
 #include "stop_signals.h"
 
 void kvo_runtime_frame(void) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "kvolib.h"
+#include "kvolib_hooks.h"
 
 namespace {
 

@@ -24,7 +24,7 @@ cp "$here/c_program/c_program.c" "$here/c_program/CMakeLists.txt" "$work/c-src/"
 cp "$here/c_program/dot.png" "$work/"
 # What the copy may hold: the public headers under include/kvolib/ and
 # nothing private.
-for h in kvolib.h kvolib_platform.h kvolib_message.h kvolib_runtime.h; do
+for h in kvolib.h kvolib_platform.h kvolib_message.h kvolib_runtime.h kvolib_hooks.h; do
   [ -f "$work/prefix/include/kvolib/$h" ] || fail "kvolib/$h was not installed"
 done
 for h in kvolib_internal.h window_layer.h kms_select.h kms_probe.h; do

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "kvolib.h"
+#include "kvolib_hooks.h"
 #include "support/process.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "kvolib.h"
+#include "kvolib_hooks.h"
 
 namespace {
 

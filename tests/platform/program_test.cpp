@@ -211,16 +211,16 @@ class X11Test : public ::testing::Test {
     XDestroyImage(img);
     return p;
   }
-  void SendKey(Window w, KeySym key) {
+  void SendKey(Window w, KeySym key, int type = KeyPress) {
     XEvent e = {};
-    e.xkey.type = KeyPress;
+    e.xkey.type = type;
     e.xkey.display = dpy_;
     e.xkey.window = w;
     e.xkey.root = root_;
     e.xkey.time = CurrentTime;
     e.xkey.same_screen = True;
     e.xkey.keycode = XKeysymToKeycode(dpy_, key);
-    XSendEvent(dpy_, w, True, KeyPressMask, &e);
+    XSendEvent(dpy_, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
     XSync(dpy_, False);
   }
   void SendClose(Window w) {
@@ -291,6 +291,36 @@ TEST_F(X11Test, DemoKeysMoveThroughTheSongPauseItAndReloadTheScene) {
   SendKey(w, XK_Escape);
   RunResult r = app.Wait(kWait);
   EXPECT_EQ(r.status, 0) << Describe(r);
+}
+
+// The window's keys as state: a press seen by one update, held until its
+// release, which the next update sees; an autorepeat (a second press while
+// held) is no new press; a release of X after Left's is X's alone.
+TEST_F(X11Test, KeysArePressedHeldAndReleased) {
+  kvo_test::Process app({kBlankApp}, Env({{"KVO_TEST_KEYS", "1"}, {"KVO_WINDOWSIZE", "320x180"}}));
+  const Window w = FindWindow(kBlankTitle, app, 60);
+  ASSERT_NE(w, 0u) << app.ErrSoFar();
+  const int kWait = 30000;
+  SendKey(w, XK_Left);
+  ASSERT_TRUE(app.WaitForErr(": key left pressed, held\n", kWait)) << app.ErrSoFar();
+  SendKey(w, XK_x);
+  SendKey(w, XK_Left);  // autorepeat
+  ASSERT_TRUE(app.WaitForErr(": key x pressed, held\n", kWait)) << app.ErrSoFar();
+  SendKey(w, XK_Left, KeyRelease);
+  ASSERT_TRUE(app.WaitForErr(": key left released, not held\n", kWait)) << app.ErrSoFar();
+  SendKey(w, XK_X, KeyRelease);
+  ASSERT_TRUE(app.WaitForErr(": key x released, not held\n", kWait)) << app.ErrSoFar();
+  SendKey(w, XK_Escape);
+  RunResult r = app.Wait(kWait);
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  const std::vector<std::string> want = {"key left pressed, held", "key x pressed, held",
+                                         "key left released, not held", "key x released, not held"};
+  std::vector<std::string> said;
+  for (const std::string &line : kvo_test::Lines(r.err)) {
+    const size_t at = line.find(": key ");
+    if (at != std::string::npos) said.push_back(line.substr(at + 2));
+  }
+  EXPECT_EQ(said, want) << r.err;
 }
 
 TEST_F(X11Test, ScreenshotShowsTheGreyPictureBetweenBlackBars) {

@@ -9,6 +9,7 @@
 
 #include "support/app_stub.h"
 #include "kvolib.h"
+#include "kvolib_hooks.h"
 #include "support/environment.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kvolib.h"
+#include "kvolib_hooks.h"
 #include "support/time_bound.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <lodepng.h>
 
 #include "support/environment.h"
+#include "kvolib_hooks.h"
 
 namespace kvo_render_test {
 

@@ -8,6 +8,7 @@
 
 #include "demotileset.h"
 #include "gl_support.h"
+#include "kvolib_hooks.h"
 
 using namespace kvo_render_test;
 

@@ -1,6 +1,7 @@
 #include "support/app_stub.h"
 
 #include "kvolib.h"
+#include "kvolib_hooks.h"
 
 const char *kvo_application_title = "kvolib test application";
 AppStub app_stub;

@@ -27,6 +27,7 @@
 #include "kvolib_internal.h"
 #include "kvolib_message.h"
 #include "kvolib_platform.h"
+#include "kvolib_hooks.h"
 
 static EGLDisplay headless_display(void) {
   auto get_platform_display =

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kvolib_platform.h"
+#include "kvolib_hooks.h"
 #include "window_layer.h"
 
 // The window request and the window's size (see kvolib_platform.h).

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "kvolib_platform.h"
+#include "kvolib_hooks.h"
 
 int dtmp_mousex, dtmp_mousey, dtmp_mousedown;
 

@@ -4,6 +4,8 @@
 #include <time.h>
 
 #include "kvolib_platform.h"
+#include "kvolib_hooks.h"
+#include "platform_keys.h"
 
 int kvo_ticsize = 25;
 int kvo_tics = 0;
@@ -36,7 +38,7 @@ void kvo_platform_hold_tics(int hold) {
 
 int kvo_platform_tics_held(void) { return held ? 1 : 0; }
 
-int kvo_platform_ticready(int restart) {
+static int due(int restart) {
   if (held) return 0;
   const uint64_t now = clock_source();
   if (restart || ts_next == 0) {
@@ -50,4 +52,17 @@ int kvo_platform_ticready(int restart) {
     return 1;
   }
   return 0;
+}
+
+// A tic that is due takes the keys' changes since the last one; the
+// window's pending input is read first, so that they are as fresh as can be.
+// A restart is no tic that an update follows: what the keys did before it
+// waits for the first that is.
+int kvo_platform_ticready(int restart) {
+  if (!due(restart)) return 0;
+  if (!restart) {
+    kvo_platform_quit_requested();
+    kvo_platform_keys_tic();
+  }
+  return 1;
 }

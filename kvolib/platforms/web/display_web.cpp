@@ -17,6 +17,7 @@
 
 #include "gles1_on_webgl.h"
 #include "kvolib_platform.h"
+#include "kvolib_hooks.h"
 #include "web_platform.h"
 
 // The window request and the window's size (see kvolib_platform.h).

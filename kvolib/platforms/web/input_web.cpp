@@ -1,12 +1,14 @@
 // The page's input to the show: the mouse from the canvas's pointer events,
-// Escape to end, the keys pressed, and the page's visibility, which pauses
+// Escape to end, the keys pressed and released, and the page's visibility, which pauses
 // the tic clock (and tells the pause listeners) while the tab is hidden.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <string.h>
 
 #include "kvolib_platform.h"
+#include "kvolib_hooks.h"
 #include "kvolib_web.h"
+#include "platform_keys.h"
 #include "web_platform.h"
 
 int dtmp_mousex, dtmp_mousey, dtmp_mousedown;
@@ -51,17 +53,52 @@ int get_mouse(int *outx, int *outy) {
 
 int kvo_platform_quit_requested(void) { return quit; }
 
-// Escape ends the show; the arrows and the keys that type one printable
-// character are reported as keys (kvo_platform_next_key), as on x11.
-static EM_BOOL on_key(int, const EmscriptenKeyboardEvent *event, void *) {
-  const char *k = event->key;
-  if (strcmp(k, "Escape") == 0) quit = 1;
-  else if (strcmp(k, "ArrowLeft") == 0) kvo_platform_key_pressed(KVO_KEY_LEFT);
-  else if (strcmp(k, "ArrowRight") == 0) kvo_platform_key_pressed(KVO_KEY_RIGHT);
-  else if (strcmp(k, "ArrowUp") == 0) kvo_platform_key_pressed(KVO_KEY_UP);
-  else if (strcmp(k, "ArrowDown") == 0) kvo_platform_key_pressed(KVO_KEY_DOWN);
-  else if (k[0] >= ' ' && k[0] < 0x7f && k[1] == 0)
-    kvo_platform_key_pressed(k[0] >= 'A' && k[0] <= 'Z' ? k[0] - 'A' + 'a' : k[0]);
+// A key of the page as a platform key, as on x11: by the key's place
+// (event.code: "KeyA" is 'a' whatever the layout's shift or caps lock
+// make of it, and its press and release agree), else by the character it
+// types; KVO_KEY_NONE for any other.
+static int web_key(const char *code, const char *key) {
+  static const struct {
+    const char *code;
+    int key;
+  } named[] = {
+      {"ArrowLeft", KVO_KEY_LEFT},   {"ArrowRight", KVO_KEY_RIGHT},    {"ArrowUp", KVO_KEY_UP},
+      {"ArrowDown", KVO_KEY_DOWN},   {"Enter", KVO_KEY_ENTER},         {"NumpadEnter", KVO_KEY_ENTER},
+      {"Backspace", KVO_KEY_BACKSPACE}, {"Tab", KVO_KEY_TAB},          {"ShiftLeft", KVO_KEY_SHIFT},
+      {"ShiftRight", KVO_KEY_SHIFT}, {"ControlLeft", KVO_KEY_CTRL},    {"ControlRight", KVO_KEY_CTRL},
+      {"AltLeft", KVO_KEY_ALT},      {"AltRight", KVO_KEY_ALT},        {"Space", ' '},
+      {"Minus", '-'},                {"Equal", '='},                   {"BracketLeft", '['},
+      {"BracketRight", ']'},         {"Backslash", '\\'},              {"Semicolon", ';'},
+      {"Quote", '\''},               {"Comma", ','},                   {"Period", '.'},
+      {"Slash", '/'},                {"Backquote", '`'},
+  };
+  for (const auto &n : named)
+    if (strcmp(code, n.code) == 0) return n.key;
+  if (strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == 0)
+    return code[3] - 'A' + 'a';
+  if (strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9' && code[6] == 0) return code[5];
+  // Named keys the page does not place ("ArrowLeft" with no code).
+  for (const auto &n : named)
+    if (strcmp(key, n.code) == 0) return n.key;
+  if (key[0] >= ' ' && key[0] < 0x7f && key[1] == 0)
+    return key[0] >= 'A' && key[0] <= 'Z' ? key[0] - 'A' + 'a' : key[0];
+  return KVO_KEY_NONE;
+}
+
+// Escape ends the show; every other key goes to the keys, down and up.
+static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent *event, void *) {
+  const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+  if (strcmp(event->key, "Escape") == 0) {
+    if (down) quit = 1;
+    return EM_FALSE;
+  }
+  kvo_platform_key_changed(web_key(event->code, event->key), down ? 1 : 0);
+  return EM_FALSE;
+}
+
+// The page lost the keyboard: no key stays held.
+static EM_BOOL on_blur(int, const EmscriptenFocusEvent *, void *) {
+  kvo_platform_keys_release_all();
   return EM_FALSE;
 }
 
@@ -127,6 +164,8 @@ EM_JS(void, listen_to_pointer, (), {
 void kvo_web_install_input(void) {
   kvo_platform_set_clock(page_time_ms);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, on_key);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, on_key);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, on_blur);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, on_visibility);
   EmscriptenVisibilityChangeEvent now;
   if (emscripten_get_visibility_status(&now) == EMSCRIPTEN_RESULT_SUCCESS && now.hidden)

@@ -9,11 +9,15 @@
 //   - The X screen's size stands for the display's; the window is not
 //     resized or moved after it is mapped, and asks the window manager for
 //     exactly its place and size (a tiling manager may not listen).
-//   - Escape and closing the window end the program; the arrow keys, and
-//     the keys that type one character (letters as lower case, digits,
-//     space), are reported as keys (kvo_platform_next_key) for the
-//     application; no other input is read. The mouse is the platform's mouse
-//     device, not X's pointer.
+//   - Escape and closing the window end the program; the arrow keys, Enter,
+//     Backspace, Tab, Shift, Control, Alt and the keys that type one
+//     character (letters as lower case, digits, space) are reported as keys
+//     for the application, pressed and released (kvo_platform_next_key,
+//     kvo_key_down); no other input is read. Autorepeat is asked to send no
+//     releases (XKB's detectable autorepeat), so that a held key stays down;
+//     a server without it shows a held key released and pressed at each
+//     repeat. Losing the focus lets every held key go. The mouse is the
+//     platform's mouse device, not X's pointer.
 //   - Swap interval 1 is asked for, but whether the swap then waits for the
 //     display cannot be told (Xvfb: 180 frames/s with it); the runtime
 //     paces the frames to KVO_HZ as on the headless layer.
@@ -26,6 +30,7 @@
 //
 // DEPENDENCIES
 //   Xlib, EGL with EGL_PLATFORM_X11_KHR (or eglGetDisplay on the X display).
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -34,6 +39,7 @@
 
 #include "kvolib_message.h"
 #include "kvolib_platform.h"
+#include "platform_keys.h"
 
 static Display *xdisplay;
 static Window xwindow;
@@ -60,7 +66,7 @@ static void x11_place_window(int x, int y, int w, int h) {
   Window root = RootWindow(xdisplay, screen);
   XSetWindowAttributes attrs = {};
   attrs.background_pixel = BlackPixel(xdisplay, screen);
-  attrs.event_mask = KeyPressMask | StructureNotifyMask;
+  attrs.event_mask = KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
   xwindow = XCreateWindow(xdisplay, root, x, y, (unsigned)w, (unsigned)h, 0, CopyFromParent,
                           InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attrs);
   XStoreName(xdisplay, xwindow, kvo_window_title());
@@ -106,6 +112,12 @@ static int x11_key(KeySym sym) {
     case XK_Right: return KVO_KEY_RIGHT;
     case XK_Up: return KVO_KEY_UP;
     case XK_Down: return KVO_KEY_DOWN;
+    case XK_Return: case XK_KP_Enter: return KVO_KEY_ENTER;
+    case XK_BackSpace: return KVO_KEY_BACKSPACE;
+    case XK_Tab: return KVO_KEY_TAB;
+    case XK_Shift_L: case XK_Shift_R: return KVO_KEY_SHIFT;
+    case XK_Control_L: case XK_Control_R: return KVO_KEY_CTRL;
+    case XK_Alt_L: case XK_Alt_R: return KVO_KEY_ALT;
     default: break;
   }
   if (sym >= XK_space && sym <= XK_asciitilde) {
@@ -119,11 +131,15 @@ static int x11_quit_requested(void) {
   while (!quit && XPending(xdisplay)) {
     XEvent e;
     XNextEvent(xdisplay, &e);
-    if (e.type == KeyPress) {
+    if (e.type == KeyPress || e.type == KeyRelease) {
       const KeySym sym = XLookupKeysym(&e.xkey, 0);
-      if (sym == XK_Escape) quit = 1;
-      else kvo_platform_key_pressed(x11_key(sym));
+      if (sym == XK_Escape) {
+        if (e.type == KeyPress) quit = 1;
+      } else {
+        kvo_platform_key_changed(x11_key(sym), e.type == KeyPress);
+      }
     }
+    if (e.type == FocusOut) kvo_platform_keys_release_all();
     if (e.type == ClientMessage && (Atom)e.xclient.data.l[0] == wm_delete_window) quit = 1;
     if (e.type == DestroyNotify) quit = 1;
   }
@@ -142,5 +158,7 @@ const kvo_window_ops *kvo_layer_x11_create(void) {
     kvo_say("cannot open X display \"%s\"; KVO_VIDEO=headless renders offscreen", name ? name : "");
     return nullptr;
   }
+  // A held key: repeated presses and no releases until it is let go.
+  XkbSetDetectableAutoRepeat(xdisplay, True, nullptr);
   return &x11_ops;
 }

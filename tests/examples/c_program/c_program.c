@@ -1,6 +1,7 @@
 /* A C program on the installed kvolib: the atlas dot.png from the working
  * folder, one sprite moved every tic, the show ended by the program after
- * 20 tics. Built with gcc, so every name it uses must have C linkage. */
+ * 20 tics. Built with gcc, so every name it uses must have C linkage; and
+ * with names of its own that kvolib.h must leave alone (get_mouse). */
 #include <kvolib/kvolib.h>
 #include <stddef.h>
 
@@ -30,8 +31,11 @@ int kvo_application_init(void) {
   return 0;
 }
 
+/* The program's own mouse, nothing to do with the platform's. */
+static int get_mouse(void) { return kvo_key_down(' ') ? 1 : 0; }
+
 int kvo_application_update(void) {
-  kvo_sprite[0].x1 += 2;
+  kvo_sprite[0].x1 += 2 + get_mouse();
   while (kvo_platform_next_key() != KVO_KEY_NONE) {
   }
   if (kvo_tics >= 20) kvo_runtime_request_end(0);
