@@ -13,7 +13,8 @@ unsigned long long frames_mixed;
 BOOL sink_present(void) { return 1; }
 int sink_init(void) {
   md_mixfreq = (UWORD)kRate;
-  md_mode |= DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
+  // Interpolated, as the show mixes by default (demo/sound/mixer_mode.h).
+  md_mode |= DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC | DMODE_INTERP;
   md_mode &= ~(UWORD)DMODE_FLOAT;
   return VC_Init();
 }

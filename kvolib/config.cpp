@@ -129,6 +129,9 @@ void kvo_clear_letterbox(void) {
 void kvo_clear(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) {
   glClearColor((float)red / 255.0f, (float)green / 255.0f, (float)blue / 255.0f,
                (float)alpha / 255.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  // The depth buffer only where the surface has one (the window layers ask
+  // for none); its size read once, from the context made at start-up.
+  static GLint depth_bits = -1;
+  if (depth_bits < 0) glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
+  glClear(depth_bits > 0 ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
 }

@@ -4,17 +4,26 @@
 //
 // Writing a program on kvolib
 //
-//   #include <kvolib.h>
+//   #include <kvolib/kvolib.h>
 //   const char *kvo_application_title = "bounce";   // the window's title
 //   int kvo_application_init(void) {       // once, before the first frame
 //     kvo_fixed_width = 640;                // the virtual screen, in virtual
 //     kvo_fixed_height = 360;               //   pixels, letterboxed into the window
 //     kvo_alphamode = 1;                    // ordinary alpha blending
 //     kvo_init();                           // environment, window, GL context, viewport
-//     return kvo_loadframeset("atlas.png", NULL, 0, frames, count);
+//     kvo_loadframeset("atlas.png", NULL, 0, frames, count);
+//     if (kvo_loadframeset_failure()[0]) {  // its result is 0 on success too
+//       kvo_say("atlas.png: %s", kvo_loadframeset_failure());
+//       return 1;                           // ends the program with status 1
+//     }
+//     return 0;
 //   }
 //   int kvo_application_update(void) { ... return 0; }     // every 25 ms tic
 //   int kvo_application_drawframe(void) { kvo_clear(0, 0, 0, 255); return 0; }
+//
+// Each callback returns 0 to go on; a non-zero return ends the program with
+// that exit status (init's before any frame, the others' once their frame
+// is done).
 //
 // The runtime owns main(): it calls init once, then frame after frame: at
 // most one update when a tic is due (kvo_tics counts them), drawframe, and
@@ -44,18 +53,24 @@
 // where nothing else paces the frames: 60; 0 unpaced).
 //
 // Linking: the core (libkvolib), the platform (libkvolib_platform: EGL,
-// GLESv1_CM, X11, libdrm, gbm, LodePNG) and the runtime (libkvolib_runtime,
-// with main) as static libraries. CMake: find_package(kvolib) and link
-// kvolib::kvolib; or `pkg-config --cflags --libs kvolib`. A program that
-// brings its own main() links kvolib::core (core and platform) and calls
-// kvo_runtime_main() or kvo_runtime_frame() itself.
+// GLESv1_CM, X11, libdrm, gbm, LodePNG, the C++ runtime) and the runtime
+// (libkvolib_runtime, with main) as static libraries; C and C++ programs
+// alike (the API has C linkage). CMake: find_package(kvolib) and link
+// kvolib::kvolib; or `pkg-config --static --cflags --libs kvolib`. A program
+// that brings its own main() links kvolib::core (core and platform) and
+// calls kvo_runtime_main() or kvo_runtime_frame() itself.
 //
-// Failures are one line "<program>: <what>" on standard error
-// (kvolib_message.h); where the program cannot go on it ends with status 1.
+// Failures are one line "<program>: <what>" on standard error, or to the
+// program's own output (kvo_set_log_output, kvolib_message.h); where the
+// program cannot go on it ends with status 1.
 #ifndef KVOLIB_KVOLIB_H
 #define KVOLIB_KVOLIB_H
 
 #include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 #define KVO_MAX_FRAMES 1000
 #define KVO_MAX_FRAMESETS 20
@@ -122,9 +137,9 @@ int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
                          int32_t pngsize, const void *framesetdata,
                          int32_t frames);
 // A failed load returns 0 (as a first successful load does; the counts tell
-// them apart) and changes no pool and no GL state. It prints one "[lodepng]
+// them apart) and changes no pool and no GL state. It says one "[lodepng]
 // ..." line when LodePNG cannot read the picture and one "[kvo_loadframeset]
-// ..." line when the pools are full; a picture larger than the GL texture
+// ..." line when the pools are full (the message channel, kvolib_message.h); a picture larger than the GL texture
 // limit, one that is not square or does not hold every row's rectangle, and
 // one GL refuses to upload print nothing. The caller decides what follows;
 // kvo_loadframeset_failure() says why, in words for "<file>: <words>"
@@ -173,12 +188,15 @@ void kvo_render_to_screen(void);
 //    object, made at the first indexed frame and left bound to
 //    GL_ELEMENT_ARRAY_BUFFER. The same pixels for about two thirds of the
 //    vertices and half the floats: for programs that draw more sprites than
-//    the driver can feed on the default path. The buffers below are not
+//    the driver can feed on the default path. A quad wholly off the
+//    virtual screen (every corner beyond one edge) is left out on this path,
+//    which draws nothing of it either way. The buffers below are not
 //    filled on this path (their counts read 0).
 // kvo_render_warm() issues one draw of no area in the state of a frame on
 // the chosen path, so that the driver builds its shaders at start-up and not
-// in the first frame with sprites; the run loop calls it once the
-// application's start-up (which loads the atlas) is done. No pixel changes.
+// in the first frame with sprites; the run loop calls it once the first
+// frame is presented, so that the first frame is not held up by it. No
+// pixel changes.
 void kvo_render_warm(void);
 #define KVO_RENDER_TRIANGLES 0
 #define KVO_RENDER_INDEXED 1
@@ -193,6 +211,10 @@ uint32_t kvo_render_quads(void);     // quads drawn by the last frame, on either
 // (x, y) and (u, v) of TL, TR, BL, BR.
 const float *kvo_render_indexed_xy(void);
 const float *kvo_render_indexed_uv(void);
+
+#ifdef __cplusplus
+}
+#endif
 
 #include "kvolib_message.h"
 #include "kvolib_platform.h"

@@ -1,10 +1,13 @@
-// One way for every layer and program to say what went wrong: a line
-// "<program>: <what>" on standard error. The program's name is set once at
-// start-up (the runtime sets it from argv[0]); until then it is the name the
-// process was started under.
+// One way for every layer and program to say what went wrong: one message
+// channel, a line "<program>: <what>" on standard error. The program's name
+// is set once at start-up (the runtime sets it from argv[0]); until then it
+// is the name the process was started under.
 //
-// Only kvo_platform_fatal ("[title] text" on standard output) keeps a form
-// of its own; the display set-up's check reports are kvo_say lines too.
+// Everything the library says goes this way: kvo_say and kvo_die, the
+// display set-up's check reports, and kvo_platform_fatal's "[title] text"
+// (LodePNG's "[lodepng] ..." among them). Nothing goes to standard output.
+// A program can take the lines itself (kvo_set_log_output), as into a log
+// of its own or onto the screen.
 #ifndef KVOLIB_KVOLIB_MESSAGE_H
 #define KVOLIB_KVOLIB_MESSAGE_H
 
@@ -16,8 +19,16 @@ extern "C" {
 void kvo_set_program_name(const char *name);
 const char *kvo_program_name(void);
 
-// Prints "<program>: <formatted text>\n" on standard error.
+// Says "<formatted text>": by default as "<program>: <text>\n" on standard
+// error, in one write.
 void kvo_say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Where the messages go. output(userdata, text) is called once per message
+// with its text alone (no program name, no newline; cut short past 1 KiB) on
+// the thread that says it; standard error then gets nothing. Null puts
+// back the default. Set it before kvo_init to see every line.
+typedef void (*kvo_log_output_t)(void *userdata, const char *text);
+void kvo_set_log_output(kvo_log_output_t output, void *userdata);
 
 // The C library's text for an errno value in the words of every message of
 // this system, which calls a directory a folder: "No such file or folder",

@@ -11,6 +11,10 @@
 
 #include "kvolib_message.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // A decoded 8-bit RGBA image: header and pixels in one heap block (free()).
 typedef struct kvo_image_t {
   uint32_t width, height;
@@ -33,6 +37,7 @@ extern int kvo_screen_width, kvo_screen_height;         // the window made
 // OpenGL ES 1.x context current; on failure says why and ends the program.
 void kvo_platform_init_window(void);
 void kvo_platform_swapbuffers(void);
+// One line "[title] text" on the message channel (kvolib_message.h).
 void kvo_platform_fatal(const char *title, const char *text);
 // The window's title where the layer shows one (x11); the program's name
 // unless set. The string must live as long as the program.
@@ -155,5 +160,9 @@ int kvo_platform_read_pixels_bottom_up(unsigned char *rgba);
 // where it offers that (GL_EXT_read_format_bgra; llvmpipe's surfaces are
 // BGRA, and an RGBA read swaps every pixel), else RGBA. *bgra says which.
 int kvo_platform_read_pixels_bottom_up_native(unsigned char *pixels, int *bgra);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

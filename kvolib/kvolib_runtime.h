@@ -4,7 +4,15 @@
 #ifndef KVOLIB_KVOLIB_RUNTIME_H
 #define KVOLIB_KVOLIB_RUNTIME_H
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // ---- application callbacks (supplied by the application) ----
+// Each returns 0 to go on. A non-zero return ends the run with that value
+// as kvo_runtime_main's status (the program's exit status): from init at
+// once, with no frame drawn; from update or drawframe once the frame in
+// progress is done (as kvo_runtime_request_end(status)).
 int kvo_application_init(void);       // once: kvo_init, then load the atlas
 int kvo_application_update(void);     // once per 25 ms tic
 int kvo_application_drawframe(void);  // once per frame, before the sprites are drawn
@@ -15,6 +23,7 @@ extern const char *kvo_application_title;  // the window's title (x11); may be n
 void kvo_runtime_frame(void);
 // Start-up and the loop. Returns only when the program is to end, with its
 // exit status:
+//   - a callback's non-zero return (the first);
 //   - the status given to kvo_runtime_request_end;
 //   - 0 after KVO_FRAMES frames, the window closed or Escape;
 //   - 2 when KVO_FRAMES or KVO_HZ is malformed (one line says which);
@@ -40,5 +49,9 @@ int kvo_runtime_stop_signal(void);
 // No waiting between frames whatever KVO_HZ says: for an application that
 // runs on a clock of its own (recording on virtual time). Call in init.
 void kvo_runtime_unpaced(void);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

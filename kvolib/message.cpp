@@ -1,5 +1,7 @@
-// The message channel: "<program>: <what>" on standard error.
+// The message channel: "<program>: <what>" on standard error, or a
+// program's own output (kvolib_message.h).
 #include "kvolib_message.h"
+#include "kvolib_platform.h"
 
 #include <errno.h>
 #include <stdarg.h>
@@ -49,17 +51,34 @@ const char *kvo_error_text(int errnum) {
   return text;
 }
 
+static kvo_log_output_t log_output;
+static void *log_userdata;
+
+void kvo_set_log_output(kvo_log_output_t output, void *userdata) {
+  log_output = output;
+  log_userdata = userdata;
+}
+
+// "<program>: " before the text unless a program takes the text itself.
 static void say(const char *format, va_list args) {
-  // One write of the whole line, so that lines of two processes never mix.
+  const kvo_log_output_t output = log_output;
+  void *const userdata = log_userdata;
   char line[1024];
-  int n = snprintf(line, sizeof line, "%s: ", kvo_program_name());
-  if (n < 0) return;
-  if ((size_t)n < sizeof line) {
-    int m = vsnprintf(line + n, sizeof line - n, format, args);
-    if (m > 0) n = (size_t)(n + m) < sizeof line - 1 ? n + m : (int)sizeof line - 2;
+  int n = 0;
+  if (!output) {
+    n = snprintf(line, sizeof line, "%s: ", kvo_program_name());
+    if (n < 0 || (size_t)n >= sizeof line - 1) n = 0;
   }
+  int m = vsnprintf(line + n, sizeof line - n, format, args);
+  if (m > 0) n = (size_t)(n + m) < sizeof line - 1 ? n + m : (int)sizeof line - 2;
+  line[n] = 0;
+  if (output) {
+    output(userdata, line);
+    return;
+  }
+  // One write of the whole line, so that lines of two processes never mix.
   line[n++] = '\n';
-  fflush(stdout);
+  fflush(stdout);  // what the program printed before comes first
   fwrite(line, 1, (size_t)n, stderr);
 }
 
@@ -77,3 +96,7 @@ void kvo_die(int status, const char *format, ...) {
   va_end(args);
   exit(status);
 }
+
+// The platform's one-line reports keep their "[title] text" form, on the
+// same channel as every other message.
+void kvo_platform_fatal(const char *title, const char *text) { kvo_say("[%s] %s", title, text); }

@@ -3,7 +3,9 @@
 // each, drawn with one glDrawElements from a static index buffer object.
 // The same triangles with the same corner values as the default path, so the
 // same pixels; the driver transforms 4 vertices a quad instead of 6 and
-// copies 16 floats instead of 30.
+// copies 16 floats instead of 30. A quad wholly off the virtual screen
+// (every corner beyond the same edge) is left out: the clip would drop all
+// of it, so the pixels are the same, and the driver is spared its vertices.
 #include <GLES/gl.h>
 
 #include "kvolib.h"
@@ -20,17 +22,37 @@ static GLuint index_buffer;
 const float *kvo_render_indexed_xy(void) { return xy; }
 const float *kvo_render_indexed_uv(void) { return uv; }
 
+// Every corner of q beyond one edge of the w x h screen: no pixel of it is
+// drawn (a pixel's centre is half a pixel inside the edge).
+static bool wholly_off(const kvo_quad &q, float w, float h) {
+  const float xs[4] = {q.tlx, q.trx, q.blx, q.brx}, ys[4] = {q.tly, q.try_, q.bly, q.bry};
+  bool left = true, right = true, above = true, below = true;
+  for (int k = 0; k < 4; k++) {
+    left = left && xs[k] <= 0.0f;
+    right = right && xs[k] >= w;
+    above = above && ys[k] <= 0.0f;
+    below = below && ys[k] >= h;
+  }
+  return left || right || above || below;
+}
+
 // Fills xy and uv from the sprite pool; returns the number of quads.
 uint32_t kvo_render_build_indexed(void) {
   float *p = xy;
   float *t = uv;
-  indexed_quads = kvo_render_walk(kvo_render_frameset()->size, [&](const kvo_quad &q) {
+  const bool fixed = kvo_fixed_width > 0 && kvo_fixed_height > 0;
+  const float w = (float)(fixed ? kvo_fixed_width : kvo_screen_width);
+  const float h = (float)(fixed ? kvo_fixed_height : kvo_screen_height);
+  indexed_quads = 0;
+  kvo_render_walk(kvo_render_frameset()->size, [&](const kvo_quad &q) {
+    if (wholly_off(q, w, h)) return;
     p[0] = q.tlx, p[1] = q.tly, p[2] = q.trx, p[3] = q.try_;
     p[4] = q.blx, p[5] = q.bly, p[6] = q.brx, p[7] = q.bry;
     t[0] = q.u1, t[1] = q.v1, t[2] = q.u2, t[3] = q.v1;
     t[4] = q.u1, t[5] = q.v2, t[6] = q.u2, t[7] = q.v2;
     p += 8;
     t += 8;
+    indexed_quads++;
   });
   return indexed_quads;
 }

@@ -45,7 +45,7 @@ target_packages=(
   liblodepng-dev libmikmod-dev libpulse-dev libasound2-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev libdrm-dev libgbm-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libopenmpt-dev
 )
 
 install_packages() {

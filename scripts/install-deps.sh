@@ -3,7 +3,8 @@
 #   scripts/install-deps.sh          what building and running needs
 #   scripts/install-deps.sh --capture   that, plus ffmpeg to record the show
 #   scripts/install-deps.sh --test   that, plus what the tests need
-#   scripts/install-deps.sh --list [--capture|--test]
+#   scripts/install-deps.sh --vm     that, plus what scripts/vm-test.sh needs
+#   scripts/install-deps.sh --list [--capture|--test|--vm]
 #                                    prints the apt-get line for all of them,
 #                                    installed or not, and installs nothing
 # As root it runs apt-get; otherwise through sudo when that works without a
@@ -22,9 +23,9 @@ if [[ "${1:-}" == "--list" ]]; then
   shift
 fi
 case "${1:-}" in
-  "" | --capture | --test) ;;
+  "" | --capture | --test | --vm) ;;
   *)
-    echo "install-deps.sh: unknown option \"$1\" (valid: --list, --capture, --test)" >&2
+    echo "install-deps.sh: unknown option \"$1\" (valid: --list, --capture, --test, --vm)" >&2
     exit 2
     ;;
 esac
@@ -38,6 +39,16 @@ if [[ "${1:-}" == "--test" ]]; then
     xmp openmpt123 libopenmpt-dev sox ffmpeg imagemagick python3
     clang libclang-rt-14-dev dpkg-dev
     pulseaudio pulseaudio-utils pipewire-bin pipewire-pulse wireplumber dbus-daemon
+  )
+fi
+
+if [[ "${1:-}" == "--vm" ]]; then
+  # The virtual machine of scripts/vm-test.sh: its root, the emulators, the
+  # guest's tools (DRM read-back, ALSA recorder) and the sound comparison;
+  # ffmpeg for the headless reference capture.
+  packages+=(
+    mmdebstrap qemu-system-x86 qemu-system-arm qemu-utils e2fsprogs
+    libdrm-dev libasound2-dev dpkg-dev lintian python3 python3-numpy ffmpeg
   )
 fi
 

@@ -9,6 +9,7 @@
 #   /usr/share/kvodemo/            out.png, aac.xm, data/*.dat
 #   /lib/systemd/system/kvodemo.service   the boot unit, not enabled
 #   /usr/share/doc/kvodemo/        the README's Raspberry Pi notes, copyright
+#   armhf only: a preinst that refuses an ARMv6 processor (packaging/armhf-preinst.sh)
 # Depends: is what dpkg-shlibdeps finds the program linked against, and Mesa's
 # EGL and GL drivers, which libEGL loads at run time.
 # Each package is checked with lintian, and an error from it fails the run.
@@ -121,6 +122,8 @@ Description: real-time audiovisual sprite demo for the Raspberry Pi
  desktop or full screen on the console display (KMS/DRM), as on Raspberry
  Pi OS Lite; a systemd unit (not enabled) starts it at boot.
 CONTROL
+  # Debian's armhf is ARMv7: the package refuses an ARMv6 Pi (1, Zero, Zero W).
+  [[ $arch != armhf ]] || install -m 755 packaging/armhf-preinst.sh "$root/DEBIAN/preinst"
   (cd "$root" && find usr lib -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
   chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
   dpkg-deb --root-owner-group -Zxz --build "$root" "$out/kvodemo_${version}_$arch.deb" >/dev/null

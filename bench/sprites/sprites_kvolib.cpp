@@ -36,8 +36,9 @@ void Frame(int t) {
   }
   kvo_clear(sprites::kGrey, sprites::kGrey, sprites::kGrey, 255);
   dump_now = options.dump && t == options.dump_frame;
+  // The headless window finishes each frame as it presents it: one wait a
+  // frame, as the SDL programs' glFinish after their present.
   kvo_render_to_screen();
-  glFinish();
 }
 
 }  // namespace

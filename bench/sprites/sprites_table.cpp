@@ -3,9 +3,10 @@
 // every case in every round with the programs taking turns (the machine is
 // noisy), frames/s and the calling thread's CPU per frame as medians over
 // the rounds, ratios as medians of each round's ratio; the pixels of every
-// program against kvolib's default path; and instructions per sprite on the
-// calling thread from a short callgrind run of each program at 5000 tiny
-// sprites.
+// program against kvolib's default path (a ratio against SDL's software
+// renderer only where its pixels are kvolib's to within 8 levels); and instructions per sprite
+// of all the drawing (llvmpipe on the calling thread) from a short callgrind
+// run of each program at 5000 tiny sprites.
 //   sprites_table [--rounds R] [--seconds S] [--no-callgrind] [--callgrind-frames F]
 #include <stdio.h>
 #include <stdlib.h>
@@ -160,6 +161,32 @@ int main(int argc, char **argv) {
     return Median(v);
   };
 
+  // The pixels of every program against kvolib's default path, first: a
+  // ratio against a program is printed only where the two drew the same.
+  struct Diff {
+    bool ok = false;
+    int largest = 0;
+    double differ = 0, over8 = 0;
+  };
+  std::map<std::string, std::map<size_t, Diff>> diffs;
+  for (const Case &c : cases) {
+    const std::string base = Quote(tmp + "/" + c.File() + "-0.rgba");
+    for (size_t k = 1; k < programs.size(); k++) {
+      std::string out;
+      Diff d;
+      double mean = 0;
+      const std::string cmd = Quote(dir + "/pixel_diff") + " " + base + " " + Quote(tmp + "/" + c.File() + "-" + std::to_string(k) + ".rgba");
+      d.ok = Capture(cmd, &out) &&
+             sscanf(out.c_str(), "max=%d mean=%lf differ=%lf%% over8=%lf%%", &d.largest, &mean, &d.differ, &d.over8) == 4;
+      if (!d.ok) failed = true;
+      diffs[c.Label()][k] = d;
+    }
+  }
+  const size_t kSoftware = 4;  // "SDL software" in programs
+  // Its blending rounds differently (by a level or two, unrotated); turned
+  // quads it draws with other edges, hundreds of levels apart.
+  const int kSamePixels = 8;
+
   printf("Frames/s / CPU ms per frame of the calling thread / CPU ms per frame of all threads (medians)\n\n| sprites |");
   for (const Program &p : programs) printf(" %s |", p.name);
   printf(" kvolib / best SDL GL | indexed / kvolib | indexed / SDL software |\n|---|");
@@ -170,8 +197,13 @@ int main(int argc, char **argv) {
     for (const Program &p : programs)
       printf(" %.0f / %.2f / %.2f |", median_of(c, p.name, &Sample::fps), median_of(c, p.name, &Sample::ms),
              median_of(c, p.name, &Sample::all_ms));
-    printf(" %.2f | %.2f | %.2f |\n", ratio_of(c, "kvolib", {"SDL opengl", "SDL opengles2"}),
-           ratio_of(c, "kvolib indexed", {"kvolib"}), ratio_of(c, "kvolib indexed", {"SDL software"}));
+    printf(" %.2f | %.2f |", ratio_of(c, "kvolib", {"SDL opengl", "SDL opengles2"}),
+           ratio_of(c, "kvolib indexed", {"kvolib"}));
+    const Diff &soft = diffs[c.Label()][kSoftware];
+    if (soft.ok && soft.largest <= kSamePixels)
+      printf(" %.2f |\n", ratio_of(c, "kvolib indexed", {"SDL software"}));
+    else
+      printf(" (other pixels) |\n");
   }
   fflush(stdout);
 
@@ -183,16 +215,12 @@ int main(int argc, char **argv) {
   printf("\n");
   for (const Case &c : cases) {
     printf("| %s |", c.Label().c_str());
-    const std::string base = Quote(tmp + "/" + c.File() + "-0.rgba");
     for (size_t k = 1; k < programs.size(); k++) {
-      std::string out;
-      int largest = 0;
-      double mean = 0, differ = 0, over8 = 0;
-      const std::string cmd = Quote(dir + "/pixel_diff") + " " + base + " " + Quote(tmp + "/" + c.File() + "-" + std::to_string(k) + ".rgba");
-      if (Capture(cmd, &out) && sscanf(out.c_str(), "max=%d mean=%lf differ=%lf%% over8=%lf%%", &largest, &mean, &differ, &over8) == 4)
-        printf(" %d, %.2f %% (%.2f %%) |", largest, differ, over8);
+      const Diff &d = diffs[c.Label()][k];
+      if (d.ok)
+        printf(" %d, %.2f %% (%.2f %%) |", d.largest, d.differ, d.over8);
       else
-        printf(" (no frame) |"), failed = true;
+        printf(" (no frame) |");
     }
     printf("\n");
   }
@@ -203,7 +231,8 @@ int main(int argc, char **argv) {
     if (!Capture("valgrind --version >/dev/null 2>&1", &out)) {
       printf("\n(valgrind is not installed: no instruction counts)\n");
     } else {
-      printf("\nInstructions per sprite on the calling thread (callgrind, %d frames after 6 of warm-up), and "
+      printf("\nInstructions per sprite, all of the drawing (callgrind, llvmpipe on the calling thread: "
+             "LP_NUM_THREADS=0; %d frames after 6 of warm-up), and "
              "each program's count over kvolib's\n\n| sprites |", callgrind_frames);
       for (const Program &p : programs) printf(" %s |", p.name);
       printf("\n|---|");
@@ -215,7 +244,9 @@ int main(int argc, char **argv) {
         double base = 0;
         for (size_t k = 0; k < programs.size(); k++) {
           const std::string file = tmp + "/callgrind-" + c.File() + "-" + std::to_string(k);
-          const std::string cmd = "valgrind --tool=callgrind --callgrind-out-file=" + Quote(file) +
+          // llvmpipe's rasterising threads are counted by having none:
+          // with LP_NUM_THREADS=0 it draws on the calling thread.
+          const std::string cmd = "LP_NUM_THREADS=0 valgrind --tool=callgrind --callgrind-out-file=" + Quote(file) +
                                   " --collect-atstart=no --toggle-collect=sprites_measured_frames " +
                                   programs[k].command + c.Args() + " --warmup 6 --frames " +
                                   std::to_string(callgrind_frames) + " 2>/dev/null >/dev/null && grep -E '^(summary|totals):' " +

@@ -1,17 +1,23 @@
-// The start-up benchmark: the median of 10 runs of each, headless:
-//  - kvodemo to its first frame (KVO_FRAMES=1: start, first frame, exit),
-//    run in the folder with its assets;
-//  - a program that only makes the window and GL context and swaps once
-//    (startup_first_frame --egl-only), the floor under it;
-//  - the first frame with sprites after start-up, with and without
-//    kvo_render_warm (startup_first_frame --sprite-frame).
-//   startup_bench [--runs N] [--demo PATH]   (PATH: another build's kvodemo)
+// The start-up benchmark, headless at 1280 x 720: the time from spawning a
+// program to its first frame, the first eglSwapBuffers done and drawn
+// (first_swap_probe, preloaded, notes it and ends the program there), the
+// median of interleaved runs, each program against the floor under it:
+//  - egl_floor: a bare EGL + GLES 1.1 program, one clear and one swap;
+//  - kvodemo, its song's trial verdict cached (as every start after the
+//    first), to its first frame and to its first frame with the song
+//    playing (sound handed to a private PulseAudio's null sink);
+//  - kvodemo with an empty cache (a first start), the same two;
+//  - with --demo PATH, another build's kvodemo, warm cache, beside it.
+// Then the first frame with sprites after start-up, with and without
+// kvo_render_warm (startup_first_frame --sprite-frame).
+//   startup_bench [--runs N] [--demo PATH] [--no-sound]
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,59 +37,137 @@ double NowMs() {
 }
 
 double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   const size_t m = v.size() / 2;
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-// Wall milliseconds from spawning `argv` in `dir` to its exit; -1 when it
-// could not start or failed. Its output goes to `out` (a file) when given;
-// its CPU milliseconds (user and system, all its threads) to *cpu_ms.
-double TimedRun(const std::vector<std::string> &args, const char *dir, const char *out, double *cpu_ms = nullptr) {
-  std::vector<char *> argv;
+struct Extra {
+  std::vector<std::string> set;  // NAME=VALUE, added to the environment
+};
+
+// Spawns args in dir with the environment plus extra; returns its exit
+// status (-1 when it could not start). Its standard output goes to out (a
+// file) when given, its standard error to /dev/null. fd_in_child, when
+// given, is handed to it as descriptor 3.
+int Spawn(const std::vector<std::string> &args, const char *dir, const Extra &extra, const char *out,
+          int fd_in_child, double *t0) {
+  std::vector<std::string> env_text;
+  for (char **e = environ; *e; e++) env_text.push_back(*e);
+  for (const std::string &s : extra.set) env_text.push_back(s);
+  std::vector<char *> envp, argv;
+  for (std::string &s : env_text) envp.push_back(&s[0]);
+  envp.push_back(nullptr);
   for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out ? out : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (fd_in_child >= 0) posix_spawn_file_actions_adddup2(&actions, fd_in_child, 3);
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) return -1;
   if (dir && chdir(dir) != 0) return -1;
   pid_t pid;
-  const double t0 = NowMs();
-  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  if (dir && chdir(cwd) != 0) return -1;
+  *t0 = NowMs();
+  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const bool back = !dir || chdir(cwd) == 0;
   posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return -1;
+  if (err != 0 || !back) return -1;
   int status = 0;
-  struct rusage usage;
-  if (wait4(pid, &status, 0, &usage) != pid) return -1;
-  const double ms = NowMs() - t0;
-  if (cpu_ms)
-    *cpu_ms = (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-              (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Milliseconds from the spawn of args to its first frame (with the song
+// playing when want_sound); -1 when the probe did not report.
+double FirstFrameMs(const std::vector<std::string> &args, const char *dir, Extra extra, bool want_sound) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  extra.set.push_back("LD_PRELOAD=" STARTUP_PROBE);
+  extra.set.push_back("STARTUP_PROBE_FD=3");
+  extra.set.push_back(std::string("STARTUP_PROBE_SOUND=") + (want_sound ? "1" : "0"));
+  double t0 = 0;
+  const int status = Spawn(args, dir, extra, nullptr, fds[1], &t0);
+  close(fds[1]);
+  char line[128] = {0};
+  const ssize_t n = read(fds[0], line, sizeof line - 1);
+  close(fds[0]);
+  unsigned long long swap_ns = 0, sound_ns = 0;
+  if (status != 0 || n <= 0 || sscanf(line, "swap_ns=%llu sound_ns=%llu", &swap_ns, &sound_ns) != 2) return -1;
+  if (want_sound && !sound_ns) return -1;
+  return (double)swap_ns * 1e-6 - t0;
+}
+
+// A private PulseAudio with a null sink, for the song to be handed to.
+struct Pulse {
+  pid_t pid = -1;
+  std::string dir, server;
+  bool Start() {
+    char templ[] = "/tmp/startup_bench_pulse.XXXXXX";
+    if (!mkdtemp(templ)) return false;
+    dir = templ;
+    const std::string runtime = dir + "/pulse";
+    if (mkdir(runtime.c_str(), 0700) != 0) return false;
+    server = "unix:" + runtime + "/native";
+    pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+      setenv("PULSE_RUNTIME_PATH", runtime.c_str(), 1);
+      setenv("HOME", dir.c_str(), 1);
+      unsetenv("PULSE_SERVER");
+      const int null = open("/dev/null", O_RDWR);
+      if (null >= 0) dup2(null, 0), dup2(null, 1), dup2(null, 2);
+      execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+             "--use-pid-file=no", "--load=module-native-protocol-unix auth-anonymous=1",
+             "--load=module-null-sink sink_name=null", (char *)nullptr);
+      _exit(127);
+    }
+    if (pid < 0) return false;
+    const std::string ask = "PULSE_SERVER='" + server + "' pactl info >/dev/null 2>&1";
+    for (int i = 0; i < 200; i++) {  // 10 s at most
+      if (system(ask.c_str()) == 0) return true;
+      if (waitpid(pid, nullptr, WNOHANG) == pid) return (pid = -1), false;
+      usleep(50000);
+    }
+    return false;
+  }
+  ~Pulse() {
+    if (pid > 0) {
+      kill(-pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    if (dir.size() > 20 && system(("rm -rf '" + dir + "'").c_str()) != 0) {
+    }
+  }
+};
+
+struct Series {
+  const char *name;
+  std::vector<double> ms;
+};
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  int runs = 10;
-  std::string demo = KVO_DEMO;
+  int runs = 11;
+  std::string other;
+  bool with_sound = true;
   for (int i = 1; i < argc; i++) {
     if (i + 1 < argc && !strcmp(argv[i], "--runs")) runs = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--no-sound")) with_sound = false;
     else if (i + 1 < argc && !strcmp(argv[i], "--demo")) {
       char *full = realpath(argv[++i], nullptr);  // it is started in the assets' folder
       if (!full) {
         fprintf(stderr, "startup_bench: no program %s\n", argv[i]);
         return 2;
       }
-      demo = full;
+      other = full;
       free(full);
-    }
-    else {
-      fprintf(stderr, "usage: %s [--runs N] [--demo PATH]\n", argv[0]);
+    } else {
+      fprintf(stderr, "usage: %s [--runs N] [--demo PATH] [--no-sound]\n", argv[0]);
       return 2;
     }
   }
@@ -91,53 +175,90 @@ int main(int argc, char **argv) {
     fprintf(stderr, "startup_bench: --runs must be at least 1\n");
     return 2;
   }
-  setenv("KVO_VIDEO", "headless", 1);
-  setenv("KVO_FRAMES", "1", 1);
   unsetenv("KVO_CAPTURE");
-  const std::string first_frame = STARTUP_FIRST_FRAME;
-  std::vector<double> demo_ms, egl_ms, demo_cpu, egl_cpu, warm_first, cold_first, warm_second;
-  // One file per run of the bench: two benches at once (another build's, on
-  // a shared machine) would otherwise read and remove each other's.
-  const std::string out = "/tmp/startup_bench_out." + std::to_string((long)getpid()) + ".txt";
+  unsetenv("KVO_FRAMES");
+  Pulse pulse;
+  if (with_sound && !pulse.Start()) {
+    fprintf(stderr, "startup_bench: no PulseAudio server could be started (--no-sound to go without)\n");
+    return 1;
+  }
+  char cache_templ[] = "/tmp/startup_bench_cache.XXXXXX";
+  if (!mkdtemp(cache_templ)) return 1;
+  const std::string warm_cache = cache_templ, cold_cache = warm_cache + "/cold";
+  Extra show;
+  show.set = {"KVO_VIDEO=headless", "KVO_DISPLAYSIZE=1280x720", "XDG_CACHE_HOME=" + warm_cache};
+  if (with_sound) show.set.push_back("PULSE_SERVER=" + pulse.server);
+  else show.set.push_back("KVO_AUDIO=none");
+  Extra cold = show;
+  cold.set[2] = "XDG_CACHE_HOME=" + cold_cache;
+  // One start before the runs fills the warm cache.
+  if (FirstFrameMs({KVO_DEMO}, KVO_RUN_DIR, show, false) < 0) {
+    fprintf(stderr, "startup_bench: %s gave no first frame\n", KVO_DEMO);
+    return 1;
+  }
+  Series floor{"bare EGL + GLES 1.1, one clear, one swap", {}};
+  Series warm{"kvodemo, verdict cached: first frame", {}};
+  Series warm_song{"kvodemo, verdict cached: first frame, song playing", {}};
+  Series first{"kvodemo, first start: first frame", {}};
+  Series first_song{"kvodemo, first start: first frame, song playing", {}};
+  Series theirs{"--demo, verdict cached: first frame, song playing", {}};
   for (int r = 0; r < runs; r++) {  // the programs take turns
-    double dc = 0, ec = 0;
-    const double d = TimedRun({demo}, KVO_RUN_DIR, nullptr, &dc);
-    const double e = TimedRun({first_frame, "--egl-only"}, nullptr, nullptr, &ec);
-    if (d < 0 || e < 0) {
-      fprintf(stderr, "startup_bench: %s failed\n", d < 0 ? demo.c_str() : first_frame.c_str());
+    const double f = FirstFrameMs({EGL_FLOOR}, nullptr, Extra{}, false);
+    const double w = FirstFrameMs({KVO_DEMO}, KVO_RUN_DIR, show, false);
+    const double ws = FirstFrameMs({KVO_DEMO}, KVO_RUN_DIR, show, with_sound);
+    if (system(("rm -rf '" + cold_cache + "'").c_str()) != 0) return 1;
+    const double c = FirstFrameMs({KVO_DEMO}, KVO_RUN_DIR, cold, false);
+    if (system(("rm -rf '" + cold_cache + "'").c_str()) != 0) return 1;
+    const double cs = FirstFrameMs({KVO_DEMO}, KVO_RUN_DIR, cold, with_sound);
+    const double o = other.empty() ? 0 : FirstFrameMs({other}, KVO_RUN_DIR, show, with_sound);
+    if (f < 0 || w < 0 || ws < 0 || c < 0 || cs < 0 || o < 0) {
+      fprintf(stderr, "startup_bench: a run gave no first frame (floor %.1f, cached %.1f/%.1f, first %.1f/%.1f, "
+              "--demo %.1f)\n", f, w, ws, c, cs, o);
       return 1;
     }
-    demo_ms.push_back(d);
-    egl_ms.push_back(e);
-    demo_cpu.push_back(dc);
-    egl_cpu.push_back(ec);
-    for (bool warm : {true, false}) {
-      std::vector<std::string> args = {first_frame, "--sprite-frame"};
-      if (!warm) args.push_back("--no-warm");
-      double first = 0, second = 0;
+    floor.ms.push_back(f);
+    warm.ms.push_back(w);
+    warm_song.ms.push_back(ws);
+    first.ms.push_back(c);
+    first_song.ms.push_back(cs);
+    if (!other.empty()) theirs.ms.push_back(o);
+  }
+  // The first frame with sprites, warmed and not.
+  std::vector<double> warm_first, cold_first, warm_second;
+  const std::string out = "/tmp/startup_bench_out." + std::to_string((long)getpid()) + ".txt";
+  for (int r = 0; r < runs; r++) {
+    for (bool warm_shaders : {true, false}) {
+      std::vector<std::string> args = {STARTUP_FIRST_FRAME, "--sprite-frame"};
+      if (!warm_shaders) args.push_back("--no-warm");
+      double a = 0, b = 0, t0 = 0;
       FILE *f = nullptr;
-      if (TimedRun(args, nullptr, out.c_str()) < 0 || !(f = fopen(out.c_str(), "r")) ||
-          fscanf(f, "first_sprite_frame_ms=%lf second_ms=%lf", &first, &second) != 2) {
+      if (Spawn(args, nullptr, Extra{}, out.c_str(), -1, &t0) != 0 || !(f = fopen(out.c_str(), "r")) ||
+          fscanf(f, "first_sprite_frame_ms=%lf second_ms=%lf", &a, &b) != 2) {
         if (f) fclose(f);
-        fprintf(stderr, "startup_bench: %s --sprite-frame failed\n", first_frame.c_str());
+        fprintf(stderr, "startup_bench: %s --sprite-frame failed\n", STARTUP_FIRST_FRAME);
         return 1;
       }
       fclose(f);
-      (warm ? warm_first : cold_first).push_back(first);
-      if (warm) warm_second.push_back(second);
+      (warm_shaders ? warm_first : cold_first).push_back(a);
+      if (warm_shaders) warm_second.push_back(b);
     }
   }
   unlink(out.c_str());
+  if (system(("rm -rf '" + warm_cache + "'").c_str()) != 0) {
+  }
   const char *threads = getenv("LP_NUM_THREADS");
-  printf("Start-up, headless, medians of %d runs (%ld cores, LP_NUM_THREADS=%s)\n", runs,
-         sysconf(_SC_NPROCESSORS_ONLN), threads ? threads : "unset");
-  printf("  %s\n", demo.c_str());
-  printf("  kvodemo to its first frame (KVO_FRAMES=1, start to exit): %.1f ms wall, %.1f ms CPU\n", Median(demo_ms),
-         Median(demo_cpu));
-  printf("  window, GL context and one swap only:                   %.1f ms wall, %.1f ms CPU\n", Median(egl_ms),
-         Median(egl_cpu));
-  printf("  first frame with sprites, shaders warmed at start-up:    %.2f ms\n", Median(warm_first));
-  printf("  first frame with sprites, not warmed:                    %.2f ms\n", Median(cold_first));
-  printf("  the next frame with the same sprites:                    %.2f ms\n", Median(warm_second));
+  printf("Start-up, headless 1280x720, spawn to the first swap drawn, medians of %d interleaved runs\n"
+         "(%ld cores, LP_NUM_THREADS=%s, sound: %s)\n",
+         runs, sysconf(_SC_NPROCESSORS_ONLN), threads ? threads : "unset",
+         with_sound ? "a private PulseAudio's null sink" : "KVO_AUDIO=none");
+  const double base = Median(floor.ms);
+  std::vector<const Series *> all = {&floor, &warm, &warm_song, &first, &first_song};
+  if (!other.empty()) all.push_back(&theirs);
+  for (const Series *s : all)
+    printf("  %-52s %7.1f ms  %5.2fx\n", s->name, Median(s->ms), Median(s->ms) / base);
+  printf("  %s\n", KVO_DEMO);
+  printf("First frame with sprites after start-up (640x360):\n");
+  printf("  shaders warmed at start-up: %.2f ms, not warmed: %.2f ms, the next frame: %.2f ms\n",
+         Median(warm_first), Median(cold_first), Median(warm_second));
   return 0;
 }

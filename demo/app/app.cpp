@@ -2,6 +2,7 @@
 #include "capture.h"
 #include "demo.h"
 #include "demotileset.h"
+#include "mixer_mode.h"
 #include "playxm.h"
 #ifndef __EMSCRIPTEN__
 #include "sound_output.h"
@@ -44,6 +45,7 @@ int kvo_application_init(void) {
   show_end_settings();
   start_settings();
   capture_setup(describe_frame);
+  mixer_settings();
 #ifndef __EMSCRIPTEN__
   sound_output_setup();
 #endif
@@ -57,13 +59,13 @@ int kvo_application_init(void) {
   kvo_fixed_height = 360;
   kvo_alphamode = 1;
   kvo_init();
-  int frameset = kvo_loadframeset(kAtlas, nullptr, 0, demotileset, DEMO_TILESET_ROWS);
+  kvo_loadframeset(kAtlas, nullptr, 0, demotileset, DEMO_TILESET_ROWS);
   // Every scene draws from the atlas: without it there is no show to give.
   if (*kvo_loadframeset_failure())
     kvo_die(1, "out.png: %s; the show cannot start without its atlas", kvo_loadframeset_failure());
   start_rewind();  // track 0 (KVO_START's), row 0 from the first frame on
   start_enter();
-  return frameset;
+  return 0;
 }
 
 int kvo_application_update(void) {

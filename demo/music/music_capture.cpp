@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "music_capture.h"
+#include "mixer_driver.h"
 #include "music_drivers.h"
 
 namespace {
@@ -14,13 +15,6 @@ uint32_t pending;               // frames the next update mixes
 bool mixed;                     // the update for the last request ran
 bool counted;                   // the silent clock took the last request
 std::vector<int16_t> samples;   // interleaved, 2 per frame
-
-BOOL capture_present(void) { return 1; }
-
-int capture_init(void) {
-  music_force_format();
-  return VC_Init();
-}
 
 void capture_update(void) {
   if (mixed) return;  // one update per request
@@ -35,40 +29,9 @@ void capture_update(void) {
 
 }  // namespace
 
-MDRIVER music_capture_driver = {
-    nullptr,
-    "kvo capture",
-    "kvo capture driver v1.0",
-    0,
-    255,
-    "kvocapture",
-    "",
-    nullptr,
-    capture_present,
-    VC_SampleLoad,
-    VC_SampleUnload,
-    VC_SampleSpace,
-    VC_SampleLength,
-    capture_init,
-    VC_Exit,
-    nullptr,
-    VC_SetNumVoices,
-    VC_PlayStart,
-    VC_PlayStop,
-    capture_update,
-    nullptr,
-    VC_VoiceSetVolume,
-    VC_VoiceGetVolume,
-    VC_VoiceSetFrequency,
-    VC_VoiceGetFrequency,
-    VC_VoiceSetPanning,
-    VC_VoiceGetPanning,
-    VC_VoicePlay,
-    VC_VoiceStop,
-    VC_VoiceStopped,
-    VC_VoiceGetPosition,
-    VC_VoiceRealVolume,
-};
+MDRIVER music_capture_driver = mixer_driver({"kvo capture", "kvo capture driver v1.0",
+                                                  "kvocapture", nullptr, nullptr, nullptr,
+                                                  capture_update, nullptr});
 
 int music_capture_requested(void) { return requested ? 1 : 0; }
 

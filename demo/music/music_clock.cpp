@@ -7,12 +7,12 @@
 #include <string.h>
 #include <time.h>
 
+#include "mixer_driver.h"
 #include "music_drivers.h"
 #include "playxm.h"
 
 namespace {
 
-const uint64_t kRate = MUSIC_RATE;
 const uint32_t kChunkFrames = 4096;
 
 SBYTE scratch[kChunkFrames * 4];
@@ -20,13 +20,6 @@ timespec start;
 uint64_t frames_mixed;
 
 uint64_t frames_due(void) { return music_frames_since(&start); }
-
-BOOL clock_present(void) { return 1; }
-
-int clock_init(void) {
-  music_force_format();
-  return VC_Init();
-}
 
 int clock_play_start(void) {
   clock_gettime(CLOCK_MONOTONIC, &start);
@@ -56,73 +49,12 @@ void clock_pause(void) { frames_mixed = frames_due(); }
 
 }  // namespace
 
-MDRIVER music_clock_driver = {
-    nullptr,
-    "kvo clock",
-    "kvo silent clock driver v1.0",
-    0,
-    255,
-    "kvoclock",
-    "",
-    nullptr,
-    clock_present,
-    VC_SampleLoad,
-    VC_SampleUnload,
-    VC_SampleSpace,
-    VC_SampleLength,
-    clock_init,
-    VC_Exit,
-    nullptr,
-    VC_SetNumVoices,
-    clock_play_start,
-    VC_PlayStop,
-    clock_update,
-    clock_pause,
-    VC_VoiceSetVolume,
-    VC_VoiceGetVolume,
-    VC_VoiceSetFrequency,
-    VC_VoiceGetFrequency,
-    VC_VoiceSetPanning,
-    VC_VoiceGetPanning,
-    VC_VoicePlay,
-    VC_VoiceStop,
-    VC_VoiceStopped,
-    VC_VoiceGetPosition,
-    VC_VoiceRealVolume,
-};
-
-void music_force_format(void) {
-  md_mixfreq = (UWORD)kRate;
-  md_mode |= DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
-  md_mode &= ~(UWORD)DMODE_FLOAT;
-}
+MDRIVER music_clock_driver = mixer_driver({"kvo clock", "kvo silent clock driver v1.0", "kvoclock",
+                                                nullptr, nullptr, clock_play_start, clock_update,
+                                                clock_pause});
 
 int music_init_with(MDRIVER *drv) {
-  // Registered once: libmikmod keeps the driver in its list for good.
-  bool listed = false;
-  int ordinal = 0;
-  for (int i = 1;; i++) {
-    MDRIVER *d = MikMod_DriverByOrdinal(i);
-    if (!d) break;
-    if (d == drv) {
-      listed = true;
-      ordinal = i;
-      break;
-    }
-  }
-  if (!listed) {
-    MikMod_RegisterDriver(drv);
-    for (int i = 1;; i++) {
-      MDRIVER *d = MikMod_DriverByOrdinal(i);
-      if (!d) break;
-      if (d == drv) {
-        ordinal = i;
-        break;
-      }
-    }
-  }
-  if (!ordinal) return -1;
-  md_device = (UWORD)ordinal;
+  if (!mixer_choose(drv)) return -1;
   char params[] = "";
   return MikMod_Init(params) ? -1 : 0;
 }

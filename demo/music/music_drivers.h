@@ -30,9 +30,7 @@ uint32_t music_capture_take_request(void);
 uint64_t music_frames_since(const struct timespec *start);
 
 // Registers drv (once) and initialises libmikmod with it; 0 on success.
+// The drivers' shared table and format are mixer_driver.h's.
 int music_init_with(MDRIVER *drv);
-
-// The mixing format both drivers insist on.
-void music_force_format(void);
 
 #endif

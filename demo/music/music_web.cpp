@@ -12,6 +12,7 @@
 #include <emscripten.h>
 
 #include "kvolib_web.h"
+#include "mixer_driver.h"
 #include "music_drivers.h"
 #include "playxm.h"
 #include "song_played.h"
@@ -44,8 +45,6 @@ struct mark_t {
 
 bool failed(void) { return alGetError() != AL_NO_ERROR; }
 
-BOOL web_present(void) { return 1; }
-
 void on_pause(int paused) {
   if (!device) return;
   if (paused)
@@ -55,7 +54,7 @@ void on_pause(int paused) {
 }
 
 int web_init(void) {
-  music_force_format();
+  mixer_format();
   device = alcOpenDevice(nullptr);
   if (!device) {
     MikMod_errno = MMERR_OPENING_AUDIO;
@@ -163,37 +162,6 @@ EMSCRIPTEN_KEEPALIVE int music_web_track(void) { return xmtrack; }
 EMSCRIPTEN_KEEPALIVE int music_web_row(void) { return xmrow; }
 }
 
-MDRIVER music_web_driver = {
-    nullptr,
-    "kvo web",
-    "kvo Web Audio driver v1.0 (OpenAL)",
-    0,
-    255,
-    "kvoweb",
-    "",
-    nullptr,
-    web_present,
-    VC_SampleLoad,
-    VC_SampleUnload,
-    VC_SampleSpace,
-    VC_SampleLength,
-    web_init,
-    web_exit,
-    nullptr,
-    VC_SetNumVoices,
-    web_play_start,
-    VC_PlayStop,
-    web_update,
-    web_pause,
-    VC_VoiceSetVolume,
-    VC_VoiceGetVolume,
-    VC_VoiceSetFrequency,
-    VC_VoiceGetFrequency,
-    VC_VoiceSetPanning,
-    VC_VoiceGetPanning,
-    VC_VoicePlay,
-    VC_VoiceStop,
-    VC_VoiceStopped,
-    VC_VoiceGetPosition,
-    VC_VoiceRealVolume,
-};
+MDRIVER music_web_driver =
+    mixer_driver({"kvo web", "kvo Web Audio driver v1.0 (OpenAL)", "kvoweb", web_init, web_exit,
+                  web_play_start, web_update, web_pause});

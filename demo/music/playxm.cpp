@@ -24,6 +24,7 @@
 
 #include <vector>
 
+#include "mixer_level.h"
 #include "module_loaders.h"
 #include "module_orders.h"
 #include "module_vet.h"
@@ -56,6 +57,10 @@ void hand_over_to_silent_clock(void) { silentsongstart(); }
 void playxm_prepare(int start) {
   start_position = start;
   startmoduletrial(kSongFile, start);
+#ifndef __EMSCRIPTEN__
+  // The output opens while the window starts (the trial forked first).
+  if (!music_capture_requested()) sound_output_prepare();
+#endif
 }
 
 int playxm(void) {
@@ -71,12 +76,18 @@ int playxm(void) {
   std::vector<char> song;
   unsigned long long song_frames = 0;
   if (acceptmodule(kSongFile, start_position, song, &song_frames) != 0) {
+#ifndef __EMSCRIPTEN__
+    sound_output_forget();
+#endif
     hand_over_to_silent_clock();
     return 0;
   }
 
   int result = 0;
   if (music_capture_requested()) {
+#ifndef __EMSCRIPTEN__
+    sound_output_forget();
+#endif
     if (music_init_with(&music_capture_driver) != 0) {
       hand_over_to_silent_clock();
       return -1;
@@ -108,6 +119,7 @@ int playxm(void) {
   if (module) {
     songordersuse(module, fileorderindex(song, module));
     songlengthmeasured(start_position, song_frames);
+    mixer_level_for(module->numchn);
     Player_Start(module);
     songplayedstart(module);
     songwatchstart();

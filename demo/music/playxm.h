@@ -30,10 +30,11 @@ int playxm(void);
 
 // At start-up, long before the first playxm: reads "aac.xm" and starts its
 // trial (startmoduletrial, module_vet.h), so that the song is tried out
-// while the show opens its window and loads its pictures; playxm then
-// takes the verdict, and the song's length from order position start
-// (KVO_START's) as the trial measured it (song_length.h). Call it before
-// any thread is started.
+// while the show opens its window and loads its pictures, and opens the
+// sound output on a thread (sound_output_prepare) once the trial has forked;
+// playxm then takes the verdict and the output, and the song's length from
+// order position start (KVO_START's) as the trial measured it
+// (song_length.h). Call it before any other thread is started.
 void playxm_prepare(int start);
 
 // Once per frame: services the player while the song plays, copies its

@@ -9,8 +9,6 @@
 
 namespace {
 
-const uint64_t kRowsPerPosition = 64;
-
 timespec start;
 uint64_t captured_frames;  // in a capture: the frames asked for since the start
 uint64_t base_frames;      // the song's frames before the start (a seek, a pause)
@@ -20,16 +18,31 @@ uint64_t frames_since_start(void) { return music_frames_since(&start); }
 
 }  // namespace
 
+// aac.xm's shape: a short first position, a half last one.
+uint64_t silentsongrows(int p) {
+  if (p < 0 || p >= SILENTSONG_POSITIONS) return 0;
+  return p == 0 ? 16 : p == SILENTSONG_POSITIONS - 1 ? 32 : 64;
+}
+
+uint64_t silentsongrowsbefore(int p) {
+  uint64_t rows = 0;
+  for (int i = 0; i < p && i < SILENTSONG_POSITIONS; i++) rows += silentsongrows(i);
+  return rows;
+}
+
 void silentsongposition(uint64_t frames, int *track, int *row) {
   // The row that the last frame belongs to, as the player reports it.
-  const uint64_t rows = (frames ? frames - 1 : 0) / SILENTSONG_FRAMES_PER_ROW;
-  if (rows >= SILENTSONG_POSITIONS * kRowsPerPosition) {
-    *track = SILENTSONG_POSITIONS;
-    *row = 0;
-    return;
+  uint64_t rows = (frames ? frames - 1 : 0) / SILENTSONG_FRAMES_PER_ROW;
+  for (int p = 0; p < SILENTSONG_POSITIONS; p++) {
+    if (rows < silentsongrows(p)) {
+      *track = p;
+      *row = (int)rows;
+      return;
+    }
+    rows -= silentsongrows(p);
   }
-  *track = (int)(rows / kRowsPerPosition);
-  *row = (int)(rows % kRowsPerPosition);
+  *track = SILENTSONG_POSITIONS;
+  *row = 0;
 }
 
 namespace {
@@ -73,7 +86,7 @@ void silentsongstep(void) {
 void silentsongseek(int p) {
   if (p < 0) p = 0;
   if (p > SILENTSONG_POSITIONS) p = SILENTSONG_POSITIONS;
-  count_from((uint64_t)p * kRowsPerPosition * SILENTSONG_FRAMES_PER_ROW);
+  count_from(silentsongrowsbefore(p) * SILENTSONG_FRAMES_PER_ROW);
   xmtrack = p;
   xmrow = 0;
 }

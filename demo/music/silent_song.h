@@ -1,7 +1,7 @@
 // The silent clock of the music mode: when there is no module to play, the
 // song position still moves at the pace of the show's song, aac.xm (speed 6
 // at 96 BPM as libmikmod mixes it at 44100 Hz: a row every 156.2 ms, 64
-// rows to a position), so the show lasts as long as with music and its
+// rows to a position but 16 to the first and 32 to the last), so the show lasts as long as with music and its
 // scenes keep their times. In real time it follows CLOCK_MONOTONIC from its
 // start, without drift; in a capture it follows the sample frames asked
 // for (xmcapture_request), so a capture on virtual time keeps it too.
@@ -15,6 +15,11 @@
 // Sample frames of one row: 6 ticks of 1148 frames (44100 * 2.5 / 96,
 // rounded down as libmikmod does) at 44100 Hz.
 #define SILENTSONG_FRAMES_PER_ROW 6888u
+
+// Rows of the silent song's order position p (0 outside the song), and
+// the rows before it (p may be SILENTSONG_POSITIONS: the whole song).
+uint64_t silentsongrows(int p);
+uint64_t silentsongrowsbefore(int p);
 
 // Starts (or starts over) the silent song: xmtrack 0, xmrow 0 from now.
 void silentsongstart(void);

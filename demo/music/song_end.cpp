@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "mixer_driver.h"
 #include "music_position.h"
 #include "playxm.h"
 #include "silent_song.h"
@@ -102,6 +103,7 @@ void songrestart(void) {
     MikMod_DisableOutput();
     Player_SetPosition(0);
     songplayedseek(0);
+    mixer_forget_voices();
     MikMod_EnableOutput();
     xmtrack = songfileposition(0);
     xmrow = 0;

@@ -16,7 +16,7 @@
 #include <mikmod.h>
 #include <stdint.h>
 
-#define SILENTSONG_POSITIONS 24
+#define SILENTSONG_POSITIONS 23
 
 // What the watcher remembers of one play-through.
 typedef struct songwatch_t {

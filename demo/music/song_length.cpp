@@ -26,8 +26,8 @@ uint64_t songlength_from_ms(int position) {
   if (module && position == measured_from) return (measured_frames * 1000 + MUSIC_RATE / 2) / MUSIC_RATE;
   if (!module) {
     if (position >= SILENTSONG_POSITIONS) return 0;
-    return (uint64_t)(SILENTSONG_POSITIONS - position) * 64 * SILENTSONG_FRAMES_PER_ROW * 1000 /
-           MUSIC_RATE;
+    const uint64_t rows = silentsongrowsbefore(SILENTSONG_POSITIONS) - silentsongrowsbefore(position);
+    return rows * SILENTSONG_FRAMES_PER_ROW * 1000 / MUSIC_RATE;
   }
   if (module->inittempo == 0) return 0;
   uint64_t rows = 0;

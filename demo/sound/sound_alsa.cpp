@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "mixer_driver.h"
 #include "sound_drivers.h"
 #include "sound_position.h"
 
@@ -16,12 +17,8 @@ snd_pcm_t *pcm;
 snd_pcm_uframes_t buffer_frames;
 std::vector<int16_t> block;
 
-BOOL alsa_present(void) { return 1; }
-
 int alsa_init(void) {
-  md_mixfreq = (UWORD)kSoundRate;
-  md_mode |= DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
-  md_mode &= ~(UWORD)DMODE_FLOAT;
+  mixer_format();
   if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
     pcm = nullptr;
     MikMod_errno = MMERR_OPENING_AUDIO;
@@ -73,37 +70,6 @@ void alsa_update(void) {
 
 }  // namespace
 
-MDRIVER sound_alsa_driver = {
-    nullptr,
-    "ALSA",
-    "kvo ALSA driver v1.0",
-    0,
-    255,
-    "kvoalsa",
-    "",
-    nullptr,
-    alsa_present,
-    VC_SampleLoad,
-    VC_SampleUnload,
-    VC_SampleSpace,
-    VC_SampleLength,
-    alsa_init,
-    alsa_exit,
-    nullptr,
-    VC_SetNumVoices,
-    alsa_play_start,
-    VC_PlayStop,
-    alsa_update,
-    nullptr,
-    VC_VoiceSetVolume,
-    VC_VoiceGetVolume,
-    VC_VoiceSetFrequency,
-    VC_VoiceGetFrequency,
-    VC_VoiceSetPanning,
-    VC_VoiceGetPanning,
-    VC_VoicePlay,
-    VC_VoiceStop,
-    VC_VoiceStopped,
-    VC_VoiceGetPosition,
-    VC_VoiceRealVolume,
-};
+MDRIVER sound_alsa_driver = mixer_driver(
+    {"ALSA", "kvo ALSA driver v1.0", "kvoalsa", alsa_init, alsa_exit, alsa_play_start, alsa_update,
+     nullptr});

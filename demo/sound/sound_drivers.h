@@ -10,6 +10,13 @@
 extern MDRIVER sound_pulse_driver;
 extern MDRIVER sound_alsa_driver;
 
+// The PulseAudio driver's connection and stream opened on a thread of
+// their own, while the program starts its window; its init then only takes
+// them (or their failure). sound_pulse_forget_ahead closes what was opened
+// when the driver is not set up after all.
+void sound_pulse_open_ahead(void);
+void sound_pulse_forget_ahead(void);
+
 // The music's sample rate and the output buffer the drivers keep filled:
 // long enough to ride out a frame that is held up (a scene loading its
 // file), short enough that the song starts without a noticeable wait.

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "mixer_driver.h"
 #include "music_position.h"
 #include "kvolib_message.h"
 #include "kvolib_platform.h"
@@ -92,25 +93,13 @@ struct saved_signals {
   }
 };
 
-int ordinal_of(MDRIVER *drv) {
-  for (int i = 1;; i++) {
-    MDRIVER *d = MikMod_DriverByOrdinal(i);
-    if (!d) return 0;
-    if (d == drv) return i;
-  }
-}
-
 // One attempt, with standard error sent to /dev/null for the call: the audio
 // libraries under the drivers print their own complaints when they find no
 // device, and the music says what happened in its own words.
 bool try_output(const output &o) {
-  int ordinal = ordinal_of(o.driver);
-  if (!ordinal) {
-    MikMod_RegisterDriver(o.driver);
-    ordinal = ordinal_of(o.driver);
-  }
-  if (!ordinal) return false;
-  md_device = (UWORD)ordinal;
+  if (!mixer_choose(o.driver)) return false;
+  // libmikmod's SDL driver takes the mode as it finds it; ours set it again.
+  mixer_format();
   sound_buffer_ms = 0;
 
   saved_signals signals;
@@ -143,6 +132,14 @@ void sound_output_setup(void) {
   setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
 }
 
+void sound_output_prepare(void) {
+  if (off) return;
+  const int first = chosen >= 0 ? chosen : 0;
+  if (kOutputs[first].driver == &sound_pulse_driver) sound_pulse_open_ahead();
+}
+
+void sound_output_forget(void) { sound_pulse_forget_ahead(); }
+
 sound_start_result sound_output_start(void) {
   if (off) {
     kvo_say("sound: none (KVO_AUDIO=none); the song plays silently, in time");
@@ -152,6 +149,7 @@ sound_start_result sound_output_start(void) {
     if (chosen >= 0 && chosen != i) continue;
     if (try_output(kOutputs[i])) playing = &kOutputs[i];
   }
+  sound_pulse_forget_ahead();  // opened and not taken: KVO_AUDIO chose another
   if (!playing) return SOUND_FAILED;
   const char *name = playing->driver == &sound_pulse_driver && sound_on_pipewire
                          ? "PulseAudio on PipeWire"

@@ -21,6 +21,15 @@ enum sound_start_result {
   SOUND_OFF = -2,      // KVO_AUDIO=none
 };
 
+// When the output tried first is PulseAudio: starts its connection now, on
+// a thread, so that sound_output_start finds it open. Call after the song's
+// trial has been started (it forks: the child is better a copy of one
+// thread) and only when sound_output_start is to follow, or
+// sound_output_forget.
+void sound_output_prepare(void);
+// Closes what sound_output_prepare opened: no music after all.
+void sound_output_forget(void);
+
 // Sets libmikmod up on the chosen output (or tries each in turn), keeping
 // the process's signal handling as it was, and says which one plays.
 sound_start_result sound_output_start(void);

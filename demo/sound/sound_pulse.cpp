@@ -7,8 +7,10 @@
 #include <pulse/pulseaudio.h>
 #include <string.h>
 
+#include <thread>
 #include <vector>
 
+#include "mixer_driver.h"
 #include "sound_drivers.h"
 #include "sound_position.h"
 
@@ -91,21 +93,44 @@ bool open_stream(void) {
   }
 }
 
-BOOL pulse_present(void) { return 1; }
-
-int pulse_init(void) {
-  sound_on_pipewire = false;
-  md_mixfreq = (UWORD)kSoundRate;
-  md_mode |= DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
-  md_mode &= ~(UWORD)DMODE_FLOAT;
+// The loop, the connection and the stream; false when any fails (what was
+// made is left for close_all).
+bool open_all(void) {
   loop = pa_threaded_mainloop_new();
-  if (!loop) return 1;
+  if (!loop) return false;
   context = pa_context_new(pa_threaded_mainloop_get_api(loop), "kvodemo");
   bool ok = context && pa_threaded_mainloop_start(loop) >= 0;
   if (ok) {
     pa_threaded_mainloop_lock(loop);
     ok = open_stream();
     pa_threaded_mainloop_unlock(loop);
+  }
+  return ok;
+}
+
+// The opening started ahead (sound_pulse_open_ahead), until pulse_init
+// takes it. Never destroyed unjoined: a program that ends before the music
+// starts (exit from a failed start-up) must not have a joinable std::thread
+// destroyed under it, which would abort it.
+std::thread *opener;
+bool opened_ahead, opened_ok;
+
+void join_opener(void) {
+  opener->join();
+  delete opener;
+  opener = nullptr;
+  opened_ahead = false;
+}
+
+int pulse_init(void) {
+  mixer_format();
+  bool ok;
+  if (opened_ahead) {
+    join_opener();
+    ok = opened_ok;
+  } else {
+    sound_on_pipewire = false;
+    ok = open_all();
   }
   if (!ok) {
     close_all();
@@ -151,37 +176,20 @@ void pulse_update(void) {
 
 }  // namespace
 
-MDRIVER sound_pulse_driver = {
-    nullptr,
-    "PulseAudio",
-    "kvo PulseAudio driver v1.0",
-    0,
-    255,
-    "kvopulse",
-    "",
-    nullptr,
-    pulse_present,
-    VC_SampleLoad,
-    VC_SampleUnload,
-    VC_SampleSpace,
-    VC_SampleLength,
-    pulse_init,
-    pulse_exit,
-    nullptr,
-    VC_SetNumVoices,
-    pulse_play_start,
-    VC_PlayStop,
-    pulse_update,
-    nullptr,
-    VC_VoiceSetVolume,
-    VC_VoiceGetVolume,
-    VC_VoiceSetFrequency,
-    VC_VoiceGetFrequency,
-    VC_VoiceSetPanning,
-    VC_VoiceGetPanning,
-    VC_VoicePlay,
-    VC_VoiceStop,
-    VC_VoiceStopped,
-    VC_VoiceGetPosition,
-    VC_VoiceRealVolume,
-};
+void sound_pulse_open_ahead(void) {
+  if (opened_ahead || loop) return;
+  sound_on_pipewire = false;
+  opened_ahead = true;
+  opener = new std::thread([] { opened_ok = open_all(); });
+}
+
+void sound_pulse_forget_ahead(void) {
+  if (!opened_ahead) return;
+  join_opener();
+  close_all();
+  sound_on_pipewire = false;
+}
+
+MDRIVER sound_pulse_driver =
+    mixer_driver({"PulseAudio", "kvo PulseAudio driver v1.0", "kvopulse", pulse_init, pulse_exit,
+                  pulse_play_start, pulse_update, nullptr});

@@ -1,6 +1,6 @@
 // bounce: a dozen balls bouncing inside a 640 x 360 virtual screen, on
 // kvolib alone. Its atlas is one ball, painted and PNG-encoded at start-up.
-#include <kvolib.h>
+#include <kvolib/kvolib.h>
 #include <lodepng.h>
 #include <stdlib.h>
 #include <string.h>

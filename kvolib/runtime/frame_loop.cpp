@@ -3,7 +3,7 @@
 // swap paces it; on any other it waits for the next frame of its own clock
 // (KVO_HZ, frame_pacer.h). It ends when the application asks for the end,
 // the user stops it (Escape, the window closed, a stop signal) or after
-// KVO_FRAMES frames.
+// KVO_FRAMES frames, or a callback returns non-zero.
 #include <errno.h>
 #include <stdlib.h>
 
@@ -19,11 +19,13 @@ void kvo_runtime_frame(void) {
   if (btn == 2) dtmp_mousedown = 2;
   if (btn == 4) dtmp_mousedown = 3;
   if (kvo_platform_ticready(0)) {
-    kvo_application_update();
+    const int status = kvo_application_update();
+    if (status != 0) kvo_runtime_request_end(status);
     dtmp_mousedown = 0;
   }
   kvo_clear_letterbox();
-  kvo_application_drawframe();
+  const int status = kvo_application_drawframe();
+  if (status != 0) kvo_runtime_request_end(status);
   kvo_stop_signals_release(&signals);
   kvo_render_to_screen();
 }
@@ -69,8 +71,8 @@ int kvo_runtime_main(void) {
   if (!kvo_pacer_rate_from_env(&pacer.hz)) return 2;
   kvo_stop_signals_at_exit();
   if (kvo_application_title) kvo_platform_set_title(kvo_application_title);
-  kvo_application_init();
-  kvo_render_warm();  // the driver's shaders built now, not in the first scene with sprites
+  const int init_status = kvo_application_init();
+  if (init_status != 0) return init_status;  // no frame for a program that could not start
   if (!pacing_allowed || kvo_platform_paced_by_display()) pacer.hz = 0;
   kvo_stop_signals_catch();
   kvo_platform_ticready(1);
@@ -78,6 +80,10 @@ int kvo_runtime_main(void) {
     if (pacer.hz) kvo_sleep_until(kvo_pacer_next(&pacer, kvo_monotonic_ns()), &kvo_stop_signal);
     if (kvo_stop_signal) break;
     kvo_runtime_frame();
+    // The driver's shaders built once the first frame is out (the show's
+    // opens without sprites), not before it and not in the first scene
+    // with sprites.
+    if (frames == 0) kvo_render_warm();
     if (frame_hook && frame_hook()) kvo_runtime_request_end(0);
     if (kvo_stop_signal) break;  // before the ends that a stop may cause (a flip wait given up)
     if (end_requested) return end_status;

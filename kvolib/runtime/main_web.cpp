@@ -20,9 +20,11 @@ static void animation_frame(void) {
   }
 }
 
+static int init_failed;
+
 extern "C" EMSCRIPTEN_KEEPALIVE void kvo_web_start(void) {
   static int started;
-  if (started) return;
+  if (started || init_failed) return;
   started = 1;
   kvo_platform_ticready(1);
   emscripten_set_main_loop(animation_frame, 0, 0);
@@ -31,7 +33,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kvo_web_start(void) {
 int main(int, char **argv) {
   kvo_set_program_name(argv[0]);
   if (kvo_application_title) kvo_platform_set_title(kvo_application_title);
-  kvo_application_init();
+  const int status = kvo_application_init();
+  if (status != 0) {  // the show does not start, whatever the page says
+    init_failed = 1;
+    return status;
+  }
   kvo_render_warm();  // the shaders built now, not in the first scene with sprites
   return 0;
 }

@@ -81,15 +81,21 @@ TEST(DemoTileset, RectanglesLieInsideTheirSources) {
   }
 }
 
-TEST(DemoTileset, FiveShelvesHeightsNeverGrow) {
+TEST(DemoTileset, FourShelvesHeightsNeverGrowInPlacingOrder) {
+  // The rows keep the frame numbers; the packer placed them tallest first,
+  // shelf by shelf, left to right.
+  std::vector<kvo_frame_t> placed(demotileset, demotileset + DEMO_TILESET_ROWS);
+  std::sort(placed.begin(), placed.end(), [](const kvo_frame_t &a, const kvo_frame_t &b) {
+    return a.y1 != b.y1 ? a.y1 < b.y1 : a.x1 < b.x1;
+  });
   std::set<uint32_t> tops;
-  for (int i = 0; i < DEMO_TILESET_ROWS; i++) {
-    tops.insert(demotileset[i].y1);
+  for (size_t i = 0; i < placed.size(); i++) {
+    tops.insert(placed[i].y1);
     if (i > 0) {
-      EXPECT_LE(demotileset[i].height, demotileset[i - 1].height) << i;
+      EXPECT_LE(placed[i].height, placed[i - 1].height) << Name(placed[i]);
     }
   }
-  EXPECT_EQ(tops, (std::set<uint32_t>{1, 103, 202, 268, 302}));
+  EXPECT_EQ(tops, (std::set<uint32_t>{1, 383, 577, 677}));
 }
 
 TEST(DemoTileset, RectanglesTwoApartAndOneFromTheEdges) {
@@ -109,8 +115,10 @@ TEST(DemoTileset, RectanglesTwoApartAndOneFromTheEdges) {
   }
   EXPECT_EQ(minx, 1u);
   EXPECT_EQ(miny, 1u);
-  EXPECT_EQ(maxx, 1008u);
-  EXPECT_EQ(maxy, 309u);
+  // Within the 2048 x 2048 atlas, with the column beyond the rightmost edge.
+  EXPECT_EQ(maxx, 2010u);
+  EXPECT_EQ(maxy, 711u);
+  EXPECT_LT(maxx + 1, (uint32_t)atlas::kAtlasSize);
 }
 
 TEST(DemoTileset, NamesDistinctLongestTwentyOne) {
@@ -298,9 +306,16 @@ TEST(AtlasFonts, OrangeStripIsOrangeWhiteStripIsWhite) {
 // ---- the packer ----
 
 TEST(AtlasPacker, ReproducesTheDemoTableRowForRow) {
+  // Placed tallest first; each row found again by its name.
   std::vector<kvo_frame_t> rows = atlas::pack(Pictures(), atlas::kAtlasSize, nullptr);
   ASSERT_EQ(rows.size(), 72u);
-  for (int i = 0; i < DEMO_TILESET_ROWS; i++) ExpectSameRow(rows[i], demotileset[i], i);
+  for (int i = 0; i < DEMO_TILESET_ROWS; i++) {
+    const kvo_frame_t *got = nullptr;
+    for (const kvo_frame_t &f : rows)
+      if (Name(f) == Name(demotileset[i])) got = &f;
+    ASSERT_NE(got, nullptr) << Name(demotileset[i]);
+    ExpectSameRow(*got, demotileset[i], i);
+  }
 }
 
 TEST(AtlasPacker, OrderOfTheInputDoesNotMatterBeyondEqualHeights) {
@@ -309,9 +324,9 @@ TEST(AtlasPacker, OrderOfTheInputDoesNotMatterBeyondEqualHeights) {
   std::vector<atlas::Picture> reversed(Pictures().rbegin(), Pictures().rend());
   std::vector<kvo_frame_t> rows = atlas::pack(reversed, atlas::kAtlasSize, nullptr);
   ASSERT_EQ(rows.size(), 72u);
-  EXPECT_EQ(Name(rows[0]), "smoothline0.png");  // the only one 100 high
-  EXPECT_EQ(Name(rows[1]), "blacksmooth0.png");  // the last of the 98-high ones, now first
-  EXPECT_EQ(rows[1].x1, 13u);
+  EXPECT_EQ(Name(rows[0]), "bluesun0.png");  // the two suns are the tallest,
+  EXPECT_EQ(Name(rows[1]), "bluesun1.png");  // the later of them now first
+  EXPECT_EQ(rows[1].x1, 403u);
 }
 
 TEST(AtlasPacker, ShelfRules) {
@@ -356,16 +371,16 @@ TEST(AtlasPacker, RefusesWhatDoesNotFit) {
 
 TEST(AtlasImage, OutPngIsTheSquarePackedPicture) {
   Decoded img = DecodeFile(kOutPng);
-  ASSERT_EQ(img.w, 1024u);
-  ASSERT_EQ(img.h, 1024u);
-  std::vector<uint8_t> inside((size_t)1024 * 1024);
+  ASSERT_EQ(img.w, (unsigned)atlas::kAtlasSize);
+  ASSERT_EQ(img.h, (unsigned)atlas::kAtlasSize);
+  std::vector<uint8_t> inside((size_t)atlas::kAtlasSize * atlas::kAtlasSize);
   for (int i = 0; i < DEMO_TILESET_ROWS; i++) {
     const kvo_frame_t &f = demotileset[i];
     const atlas::Picture &p = Pictures()[i];
     for (uint32_t y = 0; y < f.height; y++)
       for (uint32_t x = 0; x < f.width; x++) {
-        inside[(size_t)(f.y1 + y) * 1024 + f.x1 + x] = 1;
-        const uint8_t *a = &img.rgba[((size_t)(f.y1 + y) * 1024 + f.x1 + x) * 4];
+        inside[(size_t)(f.y1 + y) * atlas::kAtlasSize + f.x1 + x] = 1;
+        const uint8_t *a = &img.rgba[((size_t)(f.y1 + y) * atlas::kAtlasSize + f.x1 + x) * 4];
         const uint8_t *b = &p.rgba[((size_t)(f.yoffset + y) * p.width + f.xoffset + x) * 4];
         if (b[3] != 0) {
           ASSERT_EQ(0, memcmp(a, b, 4)) << Name(f) << " at " << x << "," << y;
@@ -384,8 +399,8 @@ TEST(AtlasImage, RingAroundEachRectangleCarriesItsEdgeColour) {
   // Alpha 0 outside the rectangles, but the ring of pixels next to an edge
   // has the edge's colour, so that filtered edges do not fade to black.
   Decoded img = DecodeFile(kOutPng);
-  ASSERT_EQ(img.w, 1024u);
-  auto px = [&](uint32_t x, uint32_t y) { return &img.rgba[((size_t)y * 1024 + x) * 4]; };
+  ASSERT_EQ(img.w, (unsigned)atlas::kAtlasSize);
+  auto px = [&](uint32_t x, uint32_t y) { return &img.rgba[((size_t)y * atlas::kAtlasSize + x) * 4]; };
   const kvo_frame_t &red = demotileset[2];  // red1.png, opaque to its edges
   const uint8_t *edge = px(red.x1, red.y1 + 49), *ring = px(red.x1 - 1, red.y1 + 49);
   EXPECT_EQ(ring[3], 0);
@@ -405,7 +420,7 @@ TEST(AtlasImage, SameBuildSameBytes) {
   ASSERT_EQ(atlas::pack(atlas::paint_all(demotileset, DEMO_TILESET_ROWS), atlas::kAtlasSize, &image).size(), 72u);
   unsigned char *png = nullptr;
   size_t size = 0;
-  ASSERT_EQ(lodepng_encode32(&png, &size, image.data(), 1024, 1024), 0u);
+  ASSERT_EQ(lodepng_encode32(&png, &size, image.data(), atlas::kAtlasSize, atlas::kAtlasSize), 0u);
   std::string file;
   ASSERT_TRUE(kvo_test::ReadFile(kOutPng, &file)) << kOutPng;
   EXPECT_EQ(file.size(), size);

@@ -1,6 +1,7 @@
 // The atlas "out.png" that cannot serve the show: LodePNG's line where it is
 // LodePNG that cannot read it, then one line saying the show cannot start
-// and why, and status 1; nothing of a show is played.
+// and why, both on standard error, and status 1; nothing of a show is
+// played and nothing is written on standard output.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +44,7 @@ std::string HeaderOnly(unsigned w, unsigned h) {
 struct AtlasCase {
   const char *name;
   void (*make)(const std::string &path);
-  const char *out;   // standard output: LodePNG's line, or nothing
+  const char *lodepng;  // LodePNG's line first, "" for none, null for one of some text
   const char *said;  // standard error, between "kvodemo: out.png: " and the consequence
 };
 
@@ -70,9 +71,9 @@ const AtlasCase kCases[] = {
     {"WiderThanTheTextureLimit", [](const std::string &p) { Write(p, Png(16385, 4)); }, "",
      "16385x4, larger than the GL texture limit 16384"},
     {"TooSmall", [](const std::string &p) { Write(p, Png(16, 16)); }, "",
-     "16x16, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
+     "16x16, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1781,383) falls outside it"},
     {"OnePixel", [](const std::string &p) { Write(p, Png(1, 1)); }, "",
-     "1x1, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
+     "1x1, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1781,383) falls outside it"},
     {"NotSquare", [](const std::string &p) { Write(p, Png(1024, 512)); }, "",
      "1024x512, not square (frames are drawn with both texel axes divided by the width)"},
 };
@@ -85,17 +86,24 @@ TEST_P(Atlas, TheShowDoesNotStartAndSaysWhy) {
   GetParam().make(run / "out.png");
   kvo_test::RunResult r = run.Run({{"KVO_FRAMES", "3"}}, 60);
   EXPECT_EQ(r.status, 1) << kvo_test::Describe(r);
-  if (GetParam().out) {
-    EXPECT_EQ(r.out, GetParam().out);
-  } else {
-    EXPECT_EQ(r.out.rfind("[lodepng] ", 0), 0u) << r.out;
-    EXPECT_EQ(kvo_test::Lines(r.out).size(), 1u) << r.out;
+  EXPECT_EQ(r.out, "");
+  const std::vector<std::string> lines = kvo_test::Lines(r.err);
+  size_t said = 0;
+  if (!GetParam().lodepng) {
+    ASSERT_FALSE(lines.empty()) << r.err;
+    EXPECT_EQ(lines[0].rfind("kvodemo: [lodepng] ", 0), 0u) << r.err;
+    said = 1;
+  } else if (*GetParam().lodepng) {
+    ASSERT_FALSE(lines.empty()) << r.err;
+    EXPECT_EQ(lines[0] + "\n", std::string("kvodemo: ") + GetParam().lodepng) << r.err;
+    said = 1;
   }
-  ASSERT_EQ(kvo_test::Lines(r.err).size(), 1u) << r.err;
-  EXPECT_EQ(r.err.rfind(std::string("kvodemo: out.png: ") + GetParam().said, 0), 0u) << r.err;
-  const std::string end = "; the show cannot start without its atlas\n";
-  ASSERT_GT(r.err.size(), end.size());
-  EXPECT_EQ(r.err.substr(r.err.size() - end.size()), end);
+  ASSERT_EQ(lines.size(), said + 1) << r.err;
+  const std::string &line = lines[said];
+  EXPECT_EQ(line.rfind(std::string("kvodemo: out.png: ") + GetParam().said, 0), 0u) << r.err;
+  const std::string end = "; the show cannot start without its atlas";
+  ASSERT_GT(line.size(), end.size());
+  EXPECT_EQ(line.substr(line.size() - end.size()), end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Atlas, ::testing::ValuesIn(kCases),

@@ -96,6 +96,11 @@ class FullFile : public ::testing::TestWithParam<FullCase> {};
 
 TEST_P(FullFile, EndsTheCaptureWithOneLineAndStatusOne) {
   if (GetParam().ffmpeg && !HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not on PATH";
+#ifdef KVO_TEST_EMULATED
+  // Under emulation the demo is the target's and ffmpeg the machine's own:
+  // the target's library cannot be loaded into it.
+  if (GetParam().ffmpeg) GTEST_SKIP() << "ffmpeg is the host's; the full disk cannot be put under it";
+#endif
   inputs::RunFolder run;
   const std::string cap = run / "cap";
   ASSERT_EQ(mkdir(cap.c_str(), 0777), 0);

@@ -171,4 +171,49 @@ TEST(KmsFlipWait, ABrokenDeviceEndsTheWait) {
   EXPECT_TRUE(t.said.empty());
 }
 
+// A hotplug event while waiting (virtio-gpu answers flips on a disconnected
+// connector, real drivers may not): read at once, not after the patience,
+// and a screen it says has gone ends the wait, with no line of its own.
+TEST(KmsFlipWait, AnEventThatSaysTheScreenWentEndsTheWait) {
+  fake_screen s;
+  int watch[2];
+  ASSERT_EQ(pipe(watch), 0);
+  bool gone = false;
+  int read_events = 0;
+  s.w.patience_ms = 60000;  // the event must be read without waiting for this
+  s.w.watch_fd = watch[0];
+  s.w.handle_watch = [&] {
+    char b;
+    if (read(watch[0], &b, 1) == 1) read_events++;
+    if (b == 'x') gone = true;
+  };
+  s.w.suspended = [&] { return gone; };
+  after_ms(10, [&] { EXPECT_EQ(write(watch[1], "c", 1), 1); });  // another change first
+  after_ms(60, [&] { EXPECT_EQ(write(watch[1], "x", 1), 1); });
+  EXPECT_EQ(kms_wait_for_flip(s.w, &s.pending), KMS_FLIP_SUSPENDED);
+  EXPECT_EQ(s.pending, 1);
+  EXPECT_EQ(read_events, 2);
+  EXPECT_TRUE(s.said.empty());
+  close(watch[0]);
+  close(watch[1]);
+}
+
+// A VT switch away arrives as a signal: the poll wakes and the wait ends.
+TEST(KmsFlipWait, ASuspensionBySignalEndsTheWait) {
+  fake_screen s;
+  static volatile sig_atomic_t away;
+  away = 0;
+  s.w.patience_ms = 60000;
+  s.w.suspended = [] { return away != 0; };
+  struct sigaction sa = {}, old;
+  sa.sa_handler = [](int) { away = 1; };
+  sigemptyset(&sa.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR2, &sa, &old), 0);
+  const pthread_t waiting = pthread_self();
+  after_ms(30, [waiting] { pthread_kill(waiting, SIGUSR2); });
+  EXPECT_EQ(kms_wait_for_flip(s.w, &s.pending), KMS_FLIP_SUSPENDED);
+  EXPECT_TRUE(s.said.empty());
+  sigaction(SIGUSR2, &old, nullptr);
+}
+
 }  // namespace

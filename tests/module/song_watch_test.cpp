@@ -91,14 +91,14 @@ TEST(SongWatch, HighestPositionsAreRemembered) {
 }
 
 // Without a module: the silent song of the standard song's positions.
-TEST(ShowSong, SilentSongPlaysOutAfterTwentyFourPositions) {
+TEST(ShowSong, SilentSongPlaysOutAfterTwentyThreePositions) {
   ASSERT_EQ(module, nullptr);
   xmplaying = 0;  // before playxm: nothing has played yet
   xmtrack = 30;
   EXPECT_EQ(songplayedout(), 0);
 
   xmplaying = 1;  // playxm found no module: the silent song plays
-  for (const auto &c : std::vector<std::pair<int, int>>{{0, 0}, {23, 0}, {24, 1}, {25, 1}}) {
+  for (const auto &c : std::vector<std::pair<int, int>>{{0, 0}, {22, 0}, {23, 1}, {24, 1}}) {
     xmtrack = c.first;
     EXPECT_EQ(songplayedout(), c.second) << "track " << c.first;
   }

@@ -24,7 +24,7 @@ TEST(Vet, AcceptsSongsThatPlayOutAndMeasuresWhere) {
   ASSERT_TRUE(kvo_test::ReadSongTiming(song_path(), &song, &error)) << error;
   const unsigned long long song_frames_per_row = song.FramesPerRow();
   const std::vector<Accepted> cases = {
-      {"aac.xm", 24 * 64, 24 * 64 + 1},  // stops after its 24 positions
+      {"aac.xm", 16 + 21 * 64 + 32, 16 + 21 * 64 + 33},  // stops after its 23 positions
       // Position 3 jumps to order 1 on its last row: that row is played
       // out, and the song is over as order 1 comes round again.
       {"loop_back.xm", 64, 64.1},

@@ -55,17 +55,17 @@ uint64_t frames_to_the_end(std::vector<int> *tracks_seen) {
   return frames;
 }
 
-TEST(CaptureMissing, SilentSongPlaysOutAfterTwentyFourPositionsAndStartsOver) {
+TEST(CaptureMissing, SilentSongPlaysOutAfterItsPositionsAndStartsOver) {
   songrestart();
   EXPECT_EQ(xmtrack, 0);
   EXPECT_EQ(xmrow, 0);
   std::vector<int> tracks;
   const uint64_t first = frames_to_the_end(&tracks);
-  // The first frame past 24 positions of 64 rows.
-  const uint64_t song = 24ull * 64 * SILENTSONG_FRAMES_PER_ROW;
+  // The first frame past 23 positions: 16 rows, 21 of 64 and 32.
+  const uint64_t song = (16ull + 21 * 64 + 32) * SILENTSONG_FRAMES_PER_ROW;
   EXPECT_EQ(first, (song / 735 + 1) * 735);
-  ASSERT_EQ(tracks.size(), 25u);
-  for (int t = 0; t <= 24; t++) EXPECT_EQ(tracks[t], t);
+  ASSERT_EQ(tracks.size(), 24u);
+  for (int t = 0; t <= 23; t++) EXPECT_EQ(tracks[t], t);
   EXPECT_EQ(xmrow, 0);  // resting past the end
 
   songrestart();

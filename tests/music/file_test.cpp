@@ -20,7 +20,10 @@
 
 namespace {
 
-const int kPositions = 24;
+const int kPositions = 23;
+// The song's shape: a short opening position, a half-length last one, 64
+// rows to every other.
+int rows_at(int position) { return position == 0 ? 16 : position == kPositions - 1 ? 32 : 64; }
 
 uint32_t u16(const std::vector<uint8_t> &b, size_t at) { return b[at] | (b[at + 1] << 8); }
 uint32_t u32(const std::vector<uint8_t> &b, size_t at) { return u16(b, at) | (u16(b, at + 2) << 16); }
@@ -136,7 +139,12 @@ Parsed parse(const std::vector<uint8_t> &b) {
   return p;
 }
 
-double song_seconds(const Parsed &p) { return p.song_length * 64.0 * p.speed * 2.5 / p.bpm; }
+double song_seconds(const Parsed &p) {
+  int rows = 0;
+  for (int o : p.orders)
+    if (o < (int)p.pattern_rows.size()) rows += p.pattern_rows[o];
+  return rows * p.speed * 2.5 / p.bpm;
+}
 
 TEST(SongFile, IsAnXm0104WithTheScheduleShape) {
   const Parsed p = parse(read_file(song_path()));
@@ -154,13 +162,18 @@ TEST(SongFile, IsAnXm0104WithTheScheduleShape) {
   EXPECT_EQ(4 * p.speed * 2500 / p.bpm, 625);
   EXPECT_GE(song_seconds(p), 180.0);
   EXPECT_LE(song_seconds(p), 300.0);
-  for (int o : p.orders) {
-    ASSERT_LT(o, p.patterns);
-    EXPECT_EQ(p.pattern_rows[o], 64) << "pattern " << o;
+  for (size_t i = 0; i < p.orders.size(); i++) {
+    ASSERT_LT(p.orders[i], p.patterns);
+    EXPECT_EQ(p.pattern_rows[p.orders[i]], rows_at((int)i)) << "position " << i;
   }
-  for (int r : p.pattern_rows) EXPECT_EQ(r, 64);
-  // No jump, break or tempo change: every position is 64 even rows and the
-  // song runs once from its first position to its last.
+  // The opening black at most 3 s, the finale's scene (positions 20 on) at
+  // most 25 s.
+  EXPECT_LE(rows_at(0) * p.speed * 2.5 / p.bpm, 3.0);
+  int finale = 0;
+  for (int i = 20; i < kPositions; i++) finale += rows_at(i);
+  EXPECT_LE(finale * p.speed * 2.5 / p.bpm, 25.0);
+  // No jump, break or tempo change: every position is whole beats of even
+  // rows and the song runs once from its first position to its last.
   EXPECT_EQ(p.effects.count(0x0b), 0u);
   EXPECT_EQ(p.effects.count(0x0d), 0u);
   EXPECT_EQ(p.effects.count(0x0f), 0u);
@@ -226,7 +239,7 @@ TEST(SongFile, LibmikmodLoadsItWithTheExpectedPositions) {
   EXPECT_EQ(m->initspeed, p.speed);
   EXPECT_EQ(m->inittempo, p.bpm);
   EXPECT_GE(m->numins, 7);
-  for (int i = 0; i < m->numpos; i++) EXPECT_EQ(m->pattrows[m->positions[i]], 64) << "position " << i;
+  for (int i = 0; i < m->numpos; i++) EXPECT_EQ(m->pattrows[m->positions[i]], rows_at(i)) << "position " << i;
   Player_Free(m);
   MikMod_Exit();
 }

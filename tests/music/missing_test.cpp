@@ -42,7 +42,8 @@ TEST(PlayxmMissing, SilentSongIsTheSongsLengthAndPace) {
   // Without its music the show keeps the times it has with it.
   EXPECT_EQ(SILENTSONG_FRAMES_PER_ROW, song_timing().FramesPerRow());
   EXPECT_EQ(SILENTSONG_POSITIONS, song_timing().Positions());
-  EXPECT_EQ(SILENTSONG_POSITIONS * 64, song_timing().RowsBefore(song_timing().Positions()));
+  for (int p = 0; p <= SILENTSONG_POSITIONS; p++)
+    EXPECT_EQ(silentsongrowsbefore(p), (uint64_t)song_timing().RowsBefore(p)) << "position " << p;
 }
 
 TEST(PlayxmMissing, PositionKeepsTheSongsPace) {
@@ -52,7 +53,7 @@ TEST(PlayxmMissing, PositionKeepsTheSongsPace) {
     const double before = kvo_test::MonotonicSeconds();
     xmupdate();
     const double after = kvo_test::MonotonicSeconds();
-    const int beat = xmtrack * 64 + xmrow;
+    const int beat = song_timing().RowsBefore(xmtrack) + xmrow;
     const int earliest = (int)((before - started) / song_seconds_per_row());
     const int latest = (int)((after - started) / song_seconds_per_row());
     const int off = beat < earliest ? earliest - beat : beat > latest ? beat - latest : 0;
@@ -61,8 +62,8 @@ TEST(PlayxmMissing, PositionKeepsTheSongsPace) {
   }
   EXPECT_LE(worst, 1);
   const int due = (int)(2.0 / song_seconds_per_row());
-  EXPECT_GE(xmtrack * 64 + xmrow, due - 1);
-  EXPECT_LE(xmtrack * 64 + xmrow, due + 1);
+  EXPECT_GE(song_timing().RowsBefore(xmtrack) + xmrow, due - 1);
+  EXPECT_LE(song_timing().RowsBefore(xmtrack) + xmrow, due + 1);
   EXPECT_EQ(silentclock_calls, 0);
   EXPECT_EQ(songplayedout(), 0);
 }

@@ -28,8 +28,8 @@ TEST(PlayxmNoSound, KvoAudioNonePlaysSilentlyInTime) {
   EXPECT_LE(pace.worst, 1) << pace.worst_at;
   EXPECT_FALSE(pace.went_back);
   const int due = (int)(2.0 / song_seconds_per_row());
-  EXPECT_GE(xmtrack * 64 + xmrow, due - 1);
-  EXPECT_LE(xmtrack * 64 + xmrow, due + 2);
+  EXPECT_GE(song_timing().RowsBefore(xmtrack) + xmrow, due - 1);
+  EXPECT_LE(song_timing().RowsBefore(xmtrack) + xmrow, due + 2);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ PaceCheck follow_the_clock(double started, double seconds) {
     const double before = kvo_test::MonotonicSeconds();
     xmupdate();
     const double after = kvo_test::MonotonicSeconds();
-    const int beat = xmtrack * 64 + xmrow;
+    const int beat = song_timing().RowsBefore(xmtrack) + xmrow;
     const int earliest = (int)((before - started) / song_seconds_per_row());
     const int latest = (int)((after - started) / song_seconds_per_row());
     const int off = beat < earliest ? earliest - beat : beat > latest ? beat - latest : 0;

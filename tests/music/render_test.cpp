@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <set>
 
+#include "mixer_level.h"
 #include "music_capture.h"
 #include "playxm.h"
 #include "support.h"
@@ -20,11 +21,19 @@
 
 namespace {
 
-const int kPositions = 24;
-// From the song's header: its rows, speed and tempo.
+const int kPositions = 23;
+// From the song's header: its rows, speed and tempo. A short opening
+// position and a half-length last one, 64 rows to every other.
 uint64_t frames_per_row() { return song_frames_per_row(); }
 uint64_t frames_per_position() { return 64ull * frames_per_row(); }
-uint64_t song_frames() { return kPositions * frames_per_position(); }
+uint64_t rows_before(int p) {
+  uint64_t rows = 0;
+  for (int i = 0; i < p && i < kPositions; i++) rows += i == 0 ? 16 : i == kPositions - 1 ? 32 : 64;
+  return rows;
+}
+// The first frame of order position p (kPositions: the song's end).
+uint64_t start_of(int p) { return rows_before(p) * frames_per_row(); }
+uint64_t song_frames() { return start_of(kPositions); }
 
 struct Render {
   std::vector<int16_t> pcm;     // interleaved stereo, up to the end
@@ -68,7 +77,7 @@ Render render_song() {
     // The row reported is the one that the last frame mixed belongs to.
     if (mixed > 0 && xmtrack < kPositions) {
       const int64_t due = (int64_t)((mixed - 1) / kFramesPerRow);
-      if (xmtrack * 64 + xmrow != due) r.position_errors++;
+      if ((int64_t)rows_before(xmtrack) + xmrow != due) r.position_errors++;
     }
   }
   r.cpu_seconds = cpu_now() - cpu0;
@@ -177,18 +186,20 @@ TEST(Render, NeitherSilentNorClipping) {
 
 TEST(Render, LoudnessOfEachPosition) {
   ASSERT_FALSE(song.pcm.empty());
-  const uint64_t kFramesPerRow = frames_per_row(), kFramesPerPosition = frames_per_position(),
-                 kSongFrames = song_frames();
-  printf("pos  RMS dBFS   peak\n");
+  const uint64_t kFramesPerRow = frames_per_row(), kSongFrames = song_frames();
+  // The mix is given headroom by the song's channel count; the bounds of a
+  // sane loudness go down with it.
+  const double headroom = mixer_headroom_db(module ? module->numchn : 0);
+  printf("pos  RMS dBFS   peak (headroom %.1f dB)\n", headroom);
   for (int p = 0; p < kPositions; p++) {
-    const Level l = level(song.pcm, p * kFramesPerPosition, (p + 1) * kFramesPerPosition);
+    const Level l = level(song.pcm, start_of(p), start_of(p + 1));
     printf("%3d  %8.1f  %5d\n", p, l.rms_db, l.peak);
     if (p == 0) {
       EXPECT_LT(l.rms_db, -35.0) << "position 0 (black) should be near-silent";
       EXPECT_LT(l.peak, 4000);
     } else {
-      EXPECT_GT(l.rms_db, -32.0) << "position " << p;
-      EXPECT_LT(l.rms_db, -10.0) << "position " << p;
+      EXPECT_GT(l.rms_db, -32.0 - headroom) << "position " << p;
+      EXPECT_LT(l.rms_db, -10.0 - headroom) << "position " << p;
     }
   }
   // The song dies away: its last four rows are all but silent.
@@ -199,24 +210,24 @@ TEST(Render, LoudnessOfEachPosition) {
 
 TEST(Render, LoudnessMakesAnArc) {
   ASSERT_FALSE(song.pcm.empty());
-  const uint64_t kFramesPerPosition = frames_per_position(), beat = 4 * frames_per_row();
+  const uint64_t beat = 4 * frames_per_row();
   // After the intro (positions 0 and 1) the quietest and the loudest
   // position lie far apart; the knock's position is a break far below the
-  // build before it; the finale (20-22) is the loudest stretch.
+  // build before it; the finale (20 on) is the loudest stretch.
   std::vector<double> pos;
   for (int p = 0; p < kPositions; p++)
-    pos.push_back(level(song.pcm, p * kFramesPerPosition, (p + 1) * kFramesPerPosition).rms_db);
+    pos.push_back(level(song.pcm, start_of(p), start_of(p + 1)).rms_db);
   const double lo = *std::min_element(pos.begin() + 2, pos.end());
   const double hi = *std::max_element(pos.begin() + 2, pos.end());
   printf("after the intro: %.1f to %.1f dBFS, %.1f dB apart\n", lo, hi, hi - lo);
   EXPECT_GE(hi - lo, 8.0);
   EXPECT_LT(pos[5], pos[4] - 10.0) << "the knock's break";
-  const double finale = level(song.pcm, 20 * kFramesPerPosition, 23 * kFramesPerPosition).rms_db;
+  const double finale = level(song.pcm, start_of(20), start_of(kPositions)).rms_db;
   for (int p = 2; p < 20; p++) EXPECT_LT(pos[p], finale) << "position " << p;
   // No stretch of 30 s or more (3 positions) holds within 3 dB, beat by
   // beat: a section that does not move is heard as flat.
   std::vector<double> beats;
-  for (uint64_t f = 2 * kFramesPerPosition; f + beat <= song_frames(); f += beat)
+  for (uint64_t f = start_of(2); f + beat <= song_frames(); f += beat)
     beats.push_back(level(song.pcm, f, f + beat).rms_db);
   size_t longest = 0;
   for (size_t i = 0; i < beats.size(); i++) {
@@ -243,7 +254,7 @@ TEST(Render, KnocksOfPosition5AreItsOnsets) {
   // than 50 ms are one.
   const uint32_t w = 147;
   const uint64_t kFramesPerRow = frames_per_row(), kFramesPerPosition = frames_per_position();
-  const uint64_t start = 5 * kFramesPerPosition;
+  const uint64_t start = start_of(5);
   const size_t windows = (size_t)(kFramesPerPosition / w);
   std::vector<double> e(windows, 0.0);
   auto mono = [&](uint64_t f) { return 0.5 * ((double)song.pcm[2 * f] + song.pcm[2 * f + 1]); };

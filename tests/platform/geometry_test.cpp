@@ -67,11 +67,15 @@ TEST_P(GeometryTest, Places) {
 INSTANTIATE_TEST_SUITE_P(Display, GeometryTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<GeometryCase> &i) { return i.param.name; });
 
-TEST(FatalTest, PrintsOneBracketedLineAndReturns) {
+TEST(FatalTest, SaysOneBracketedLineOnStandardErrorAndReturns) {
+  kvo_set_program_name("kvo-fatal");
   ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   kvo_platform_fatal("lodepng", "file not found");
   kvo_platform_fatal("second", "call");
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[lodepng] file not found\n[second] call\n");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(err, "kvo-fatal: [lodepng] file not found\nkvo-fatal: [second] call\n");
 }
 
 }  // namespace

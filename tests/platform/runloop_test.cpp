@@ -124,6 +124,42 @@ TEST_F(RunLoopTest, MainRestartsTheClockAfterStartUpAndStopsAfterKvoFrames) {
   EXPECT_EQ(ts_next, 5500u);
 }
 
+// A callback's non-zero return ends the run with that status: init's before
+// any frame, update's and drawframe's once their frame is done.
+struct ReturnCase {
+  const char *name;
+  int init, update, draw;
+  int status, updates, draws;  // -1: any count
+};
+
+const ReturnCase kReturns[] = {
+    {"InitEndsBeforeAnyFrame", 3, 0, 0, 3, 0, 0},
+    {"UpdateEndsOnceItsFrameIsDrawn", 0, 4, 0, 4, 1, -1},
+    {"DrawframeEndsAfterItsFrame", 0, 0, 5, 5, -1, 1},
+    {"ANegativeReturnIsAStatusToo", 0, 0, -1, -1, -1, 1},
+    {"ZeroGoesOnToKvoFrames", 0, 0, 0, 0, -1, 12},
+};
+
+class ReturnTest : public RunLoopTest, public ::testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(ReturnTest, ANonZeroReturnEndsTheRunWithIt) {
+  const ReturnCase &c = GetParam();
+  kvo_test::ResetEnvironment({{"KVO_FRAMES", "12"}, {"KVO_HZ", "0"}});
+  // 10 ms a look: a tic falls due every few frames.
+  kvo_platform_set_clock([] { return g_now += 10; });
+  app_stub.init_result = c.init;
+  app_stub.update_result = c.update;
+  app_stub.draw_result = c.draw;
+  EXPECT_EQ(kvo_runtime_main(), c.status);
+  EXPECT_EQ(app_stub.inits, 1);
+  if (c.updates >= 0) EXPECT_EQ(app_stub.updates, c.updates);
+  if (c.draws >= 0) EXPECT_EQ(app_stub.draws, c.draws);
+  if (c.update) EXPECT_LT(app_stub.draws, 12);  // ended by the update, not by KVO_FRAMES
+}
+
+INSTANTIATE_TEST_SUITE_P(Callbacks, ReturnTest, ::testing::ValuesIn(kReturns),
+                         [](const ::testing::TestParamInfo<ReturnCase> &i) { return i.param.name; });
+
 class FrameLimitTest : public RunLoopTest, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(FrameLimitTest, AMalformedCountEndsWithStatus2BeforeStartUp) {

@@ -28,11 +28,11 @@ struct Decoded {
 Decoded Decode(const std::string &path, bool ahead) {
   Decoded d;
   if (ahead) {
-    StdoutCapture start;
+    LogCapture start;
     kvo_loadpng_ahead(path.c_str());
     EXPECT_EQ(start.Take(), "") << path << ": the start of a decode ahead said something";
   }
-  StdoutCapture decode;
+  LogCapture decode;
   kvo_image_t *img = kvo_loadpng(path.c_str(), nullptr, 0);
   d.said = decode.Take();
   d.failure = kvo_loadpng_failure();
@@ -105,7 +105,7 @@ TEST(DecodeAhead, ADecodeOfAnotherNameLeavesItWaiting) {
   EXPECT_EQ(other.width, 5u);
   const Decoded atlas = Decode(kOutPng, false);  // takes the one decoded ahead
   EXPECT_TRUE(atlas.image);
-  EXPECT_EQ(atlas.width, 1024u);
+  EXPECT_EQ(atlas.width, 2048u);
   EXPECT_TRUE(atlas.pixels == Decode(kOutPng, false).pixels);
 }
 

@@ -89,4 +89,19 @@ kvo_sprite_t *Sprite(uint32_t slot, int x, int y, uint32_t frame, float scale, f
   return s;
 }
 
+LogCapture::LogCapture() { kvo_set_log_output(Collect, this); }
+
+LogCapture::~LogCapture() { Take(); }
+
+void LogCapture::Collect(void *self, const char *text) {
+  static_cast<LogCapture *>(self)->text_ += std::string(text) + "\n";
+}
+
+std::string LogCapture::Take() {
+  if (!active_) return "";
+  active_ = false;
+  kvo_set_log_output(nullptr, nullptr);
+  return text_;
+}
+
 }  // namespace kvo_render_test

@@ -1,5 +1,5 @@
 // Helpers of the renderer and frameset tests: one headless GL window per
-// process, pool resets, PNG fixtures, stdout capture and frame capture.
+// process, pool resets, PNG fixtures, message capture and frame capture.
 #ifndef TESTS_RENDER_GL_SUPPORT_H
 #define TESTS_RENDER_GL_SUPPORT_H
 
@@ -27,8 +27,23 @@ std::vector<unsigned char> EncodeRgba(const std::vector<uint8_t> &rgba, unsigned
 // A small RGBA test picture: pixel (x, y) = (x * 40, y * 40, 200, 255 - x).
 std::vector<unsigned char> TestPng(unsigned w, unsigned h);
 
-// Standard output written while it lives (kvo_platform_fatal's lines).
-using kvo_test::StdoutCapture;
+// The library's messages while it lives (kvo_platform_fatal's lines among
+// them), each as "<text>\n" without the program's name, taken from the
+// message channel's output.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture &) = delete;
+  LogCapture &operator=(const LogCapture &) = delete;
+  // Stops capturing and returns the text; "" after the first call.
+  std::string Take();
+
+ private:
+  static void Collect(void *self, const char *text);
+  std::string text_;
+  bool active_ = true;
+};
 
 // Counts buffer swaps and keeps the picture of the last one.
 void WatchSwaps();

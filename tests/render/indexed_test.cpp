@@ -16,6 +16,17 @@ namespace {
 
 const std::string kOutPng = std::string(KVO_RUN_DIR) + "/out.png";
 
+// Every corner of a default-path quad (6 vertices of x, y, 0) beyond one
+// edge of the 640 x 360 virtual screen.
+bool WhollyOff(const float *v) {
+  bool left = true, right = true, above = true, below = true;
+  for (int k = 0; k < 6; k++) {
+    const float x = v[k * 3], y = v[k * 3 + 1];
+    left = left && x <= 0, right = right && x >= 640, above = above && y <= 0, below = below && y >= 360;
+  }
+  return left || right || above || below;
+}
+
 class Indexed : public testing::Test {
  protected:
   void SetUp() override {
@@ -54,18 +65,57 @@ TEST_F(Indexed, CornersAndTexelsAreTheDefaultPathsBitForBit) {
   ASSERT_EQ(quads * 18, kvo_render_vertexes());
   std::vector<float> v(kvo_render_vertex_buffer(), kvo_render_vertex_buffer() + quads * 18);
   std::vector<float> t(kvo_render_texel_buffer(), kvo_render_texel_buffer() + quads * 12);
+  // The indexed path leaves out the quads wholly off the screen.
+  std::vector<uint32_t> kept;
+  for (uint32_t q = 0; q < quads; q++)
+    if (!WhollyOff(&v[q * 18])) kept.push_back(q);
+  ASSERT_LT(kept.size(), quads) << "the crowd has quads wholly off the screen";
   Draw(KVO_RENDER_INDEXED);
-  ASSERT_EQ(kvo_render_quads(), quads);
+  ASSERT_EQ(kvo_render_quads(), kept.size());
   EXPECT_EQ(kvo_render_vertexes(), 0u);
   const float *xy = kvo_render_indexed_xy(), *uv = kvo_render_indexed_uv();
   // Default vertex order TL, TR, BL, TR, BL, BR; indexed corners TL, TR, BL, BR.
   const int corner[6] = {0, 1, 2, 1, 2, 3};
-  for (uint32_t q = 0; q < quads; q++)
+  for (uint32_t i = 0; i < kept.size(); i++)
     for (int k = 0; k < 6; k++) {
-      const float *p = &xy[q * 8 + corner[k] * 2], *c = &uv[q * 8 + corner[k] * 2];
+      const uint32_t q = kept[i];
+      const float *p = &xy[i * 8 + corner[k] * 2], *c = &uv[i * 8 + corner[k] * 2];
       ASSERT_EQ(0, memcmp(p, &v[q * 18 + k * 3], 2 * sizeof(float))) << "quad " << q << " vertex " << k;
       ASSERT_EQ(0, memcmp(c, &t[q * 12 + k * 2], 2 * sizeof(float))) << "quad " << q << " texel " << k;
     }
+}
+
+// Sprites wholly beyond each edge, on each edge (partly on the screen, or
+// touching it from outside), and inside: the indexed path leaves out
+// exactly the ones beyond, and the picture is the default path's.
+TEST_F(Indexed, LeavesOutOnlyQuadsWhollyOffTheScreenWithTheSamePixels) {
+  struct Place {
+    int x, y;
+    float rotation;
+    bool off;
+  };
+  // Frame 0 at scale 1; its size decides what "wholly" is.
+  const kvo_frame_t &f = kvo_frame[0];
+  const int w = (int)f.width, h = (int)f.height;
+  const Place places[] = {
+      {100, 100, 0, false},         {-w - 30, 100, 0, true},  {650, 100, 0, true},
+      {100, -h - 30, 0, true},      {100, 370, 0, true},      {-w / 2, 100, 0, false},
+      {640 - w / 2, 100, 0, false}, {100, -h / 2, 0, false},  {100, 360 - h / 2, 0, false},
+      {-w - 30, -h - 30, 0, true},  {-w / 2, 100, 45.0f, false}, {660 + w, 100, 30.0f, true},
+  };
+  uint32_t expect = 0, slot = 0;
+  for (const Place &p : places) {
+    Sprite(slot++, p.x - (int)f.xoffset, p.y - (int)f.yoffset, 0, 1.0f, p.rotation);
+    expect += p.off ? 0 : 1;
+  }
+  const std::vector<uint8_t> plain = Draw(KVO_RENDER_TRIANGLES);
+  ASSERT_EQ(kvo_render_quads(), slot);
+  uint32_t beyond = 0;
+  for (uint32_t q = 0; q < slot; q++) beyond += WhollyOff(kvo_render_vertex_buffer() + q * 18);
+  ASSERT_EQ(slot - beyond, expect) << "the places are not where the test meant them";
+  const std::vector<uint8_t> indexed = Draw(KVO_RENDER_INDEXED);
+  EXPECT_EQ(kvo_render_quads(), expect);
+  EXPECT_TRUE(plain == indexed);
 }
 
 TEST_F(Indexed, SamePixelsAsTheDefaultPath) {

@@ -47,7 +47,7 @@ TEST_F(Loading, MissingFileReturnsZeroLeavesPoolsAndPrintsOneLine) {
   GLint bound_before = -1;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound_before);
 
-  StdoutCapture out;
+  LogCapture out;
   EXPECT_EQ(kvo_loadframeset("/nonexistent/atlas.png", nullptr, 0, rows, 2), 0);
   EXPECT_EQ(out.Take(), "[lodepng] failed to open file for reading\n");
   EXPECT_EQ(kvo_framesets, 1u);
@@ -63,7 +63,7 @@ TEST_F(Loading, DamagedBytesReturnZeroWithLodepngsText) {
   std::vector<unsigned char> png = TestPng(4, 4);
   png.resize(png.size() / 2);  // cut short
   kvo_frame_t row = Frame("a", 1, 1, 0, 0, 2, 2);
-  StdoutCapture out;
+  LogCapture out;
   EXPECT_EQ(LoadMemory(png, &row, 1), 0);
   std::string text = out.Take();
   EXPECT_EQ(text.rfind("[lodepng] ", 0), 0u) << text;
@@ -72,7 +72,7 @@ TEST_F(Loading, DamagedBytesReturnZeroWithLodepngsText) {
   EXPECT_EQ(kvo_frames, 0u);
 
   const unsigned char junk[] = "this is not a PNG file at all, only some words of plain text";
-  StdoutCapture out2;
+  LogCapture out2;
   EXPECT_EQ(kvo_loadframeset("", junk, (int32_t)sizeof junk, &row, 1), 0);
   EXPECT_EQ(out2.Take(), std::string("[lodepng] ") + lodepng_error_text(28) + "\n");
   EXPECT_EQ(kvo_framesets, 0u);
@@ -134,7 +134,7 @@ TEST_F(Loading, SecondLoadAppendsBehindTheFirst) {
 TEST_F(Loading, FromMemoryNeverTouchesTheFileName) {
   std::vector<unsigned char> png = TestPng(4, 4);
   kvo_frame_t row = Frame("m", 1, 1, 0, 0, 1, 1);
-  StdoutCapture out;
+  LogCapture out;
   EXPECT_EQ(kvo_loadframeset(nullptr, png.data(), (int32_t)png.size(), &row, 1), 0);
   EXPECT_EQ(out.Take(), "");
   EXPECT_EQ(kvo_frames, 1u);
@@ -151,7 +151,7 @@ TEST_F(Loading, FramePoolOverflowIsRefusedWhole) {
   for (int i = 990; i < 1000; i++) kvo_frame[i].x1 = 4242;  // markers in the free slots
   GLint bound_before = -1;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound_before);
-  StdoutCapture out;
+  LogCapture out;
   EXPECT_EQ(LoadMemory(png, rows.data(), 11), 0);
   std::string text = out.Take();
   EXPECT_EQ(text.rfind("[kvo_loadframeset] ", 0), 0u) << text;
@@ -169,7 +169,7 @@ TEST_F(Loading, FramePoolOverflowIsRefusedWhole) {
   EXPECT_EQ(kvo_frame[999].x1, 1u);
   EXPECT_EQ(kvo_frame[999].frameset, 0u);
   // And then even one more row is refused.
-  StdoutCapture out2;
+  LogCapture out2;
   EXPECT_EQ(LoadMemory(png, rows.data(), 1), 0);
   EXPECT_NE(out2.Take(), "");
   EXPECT_EQ(kvo_frames, 1000u);
@@ -180,7 +180,7 @@ TEST_F(Loading, FullFramesetPoolIsRefusedBeforeDecoding) {
   for (int i = 0; i < KVO_MAX_FRAMESETS; i++) kvo_frameset[i].used = 1;
   kvo_framesets = KVO_MAX_FRAMESETS;
   kvo_frame_t row = Frame("r", 1, 1, 0, 0, 1, 1);
-  StdoutCapture out;
+  LogCapture out;
   // A missing file: had it been decoded, LodePNG's line would show.
   EXPECT_EQ(kvo_loadframeset("/nonexistent/x.png", nullptr, 0, &row, 1), 0);
   std::string text = out.Take();
@@ -192,7 +192,7 @@ TEST_F(Loading, FullFramesetPoolIsRefusedBeforeDecoding) {
 
 TEST_F(Loading, NegativeRowCountIsRefused) {
   std::vector<unsigned char> png = TestPng(4, 4);
-  StdoutCapture out;
+  LogCapture out;
   EXPECT_EQ(LoadMemory(png, nullptr, -1), 0);
   EXPECT_NE(out.Take(), "");
   EXPECT_EQ(kvo_framesets, 0u);
@@ -214,7 +214,7 @@ TEST_F(Loading, LoadPngGivesOneBlockOfRgba) {
 }
 
 TEST_F(Loading, LoadPngFailureIsNullAndOneLine) {
-  StdoutCapture out;
+  LogCapture out;
   EXPECT_EQ(kvo_loadpng("/nonexistent/y.png", nullptr, 0), nullptr);
   EXPECT_EQ(out.Take(), "[lodepng] failed to open file for reading\n");
 }
@@ -222,10 +222,10 @@ TEST_F(Loading, LoadPngFailureIsNullAndOneLine) {
 TEST_F(Loading, LoadPngReadsTheFile) {
   kvo_image_t *img = kvo_loadpng(kOutPng.c_str(), nullptr, 0);
   ASSERT_NE(img, nullptr);
-  EXPECT_EQ(img->width, 1024u);
-  EXPECT_EQ(img->height, 1024u);
-  // white1.png's first row at (13, 1) is opaque and light.
-  const uint8_t *p = &img->data[((size_t)1 * 1024 + 13) * 4];
+  EXPECT_EQ(img->width, 2048u);
+  EXPECT_EQ(img->height, 2048u);
+  // white1.png's first row at its corner in the table is opaque and light.
+  const uint8_t *p = &img->data[((size_t)demotileset[1].y1 * 2048 + demotileset[1].x1) * 4];
   EXPECT_EQ(p[3], 255);
   EXPECT_GT(p[0], 200);
   free(img);
@@ -330,12 +330,12 @@ TEST_F(Loading, FindFrameThirtyTwoCharacterName) {
 // ---- the demo's atlas ----
 
 TEST_F(Loading, DemoAtlasLoad) {
-  StdoutCapture out;
+  LogCapture out;
   EXPECT_EQ(kvo_loadframeset(kOutPng.c_str(), nullptr, 0, demotileset, DEMO_TILESET_ROWS), 0);
   EXPECT_EQ(out.Take(), "");
   EXPECT_EQ(kvo_frames, 72u);
   EXPECT_EQ(kvo_framesets, 1u);
-  EXPECT_EQ(kvo_frameset[0].size, 1024u);
+  EXPECT_EQ(kvo_frameset[0].size, 2048u);
   for (int i = 0; i < 72; i++) {
     EXPECT_EQ(kvo_frame[i].frameset, 0u) << i;
     kvo_frame_t want = demotileset[i];
@@ -351,7 +351,7 @@ TEST_F(Loading, DemoAtlasLoad) {
 }
 
 TEST_F(Loading, DemoAtlasMissingGoesOn) {
-  StdoutCapture out;
+  LogCapture out;
   EXPECT_EQ(kvo_loadframeset("/nonexistent/out.png", nullptr, 0, demotileset, DEMO_TILESET_ROWS), 0);
   EXPECT_EQ(out.Take(), "[lodepng] failed to open file for reading\n");
   EXPECT_EQ(kvo_frames, 0u);

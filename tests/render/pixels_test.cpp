@@ -34,6 +34,7 @@ class Pixels : public testing::Test {
     unsigned w, h;
     ASSERT_EQ(lodepng_decode32_file(&px, &w, &h, kOutPng.c_str()), 0u);
     atlas_.assign(px, px + (size_t)w * h * 4);
+    atlas_side_ = w;
     free(px);
   }
   void TearDown() override { ResetPools(); }
@@ -45,7 +46,7 @@ class Pixels : public testing::Test {
   }
   // The atlas texel of frame f at (x, y) inside its rectangle.
   Rgba Texel(uint32_t f, int x, int y) const {
-    const uint8_t *p = &atlas_[((size_t)(kvo_frame[f].y1 + y) * 1024 + kvo_frame[f].x1 + x) * 4];
+    const uint8_t *p = &atlas_[((size_t)(kvo_frame[f].y1 + y) * atlas_side_ + kvo_frame[f].x1 + x) * 4];
     return {p[0], p[1], p[2], p[3]};
   }
   // The texel laid over the clear colour with alpha blending.
@@ -69,10 +70,11 @@ class Pixels : public testing::Test {
     ASSERT_EQ(LastFrame().size(), (size_t)640 * 360 * 4);
   }
   std::vector<uint8_t> atlas_;
+  size_t atlas_side_ = 0;
 };
 
 TEST_F(Pixels, PlainSpritesLandOnTheirQuads) {
-  const uint32_t red = F("red1.png"), ball = F("ball0.png");
+  const uint32_t red = F("red1.png"), ball = F("ball1.png");
   Sprite(0, 20, 20, red, 1.0f, 0.0f);    // quad (21, 21)-(119, 119)
   Sprite(1, 140, 20, ball, 1.0f, 0.0f);  // quad (141, 21)-(238, 118)
   Draw();
@@ -80,17 +82,17 @@ TEST_F(Pixels, PlainSpritesLandOnTheirQuads) {
   for (int y = 0; y < 98; y += 7)
     for (int x = 0; x < 98; x += 7) ExpectColour(21 + x, 21 + y, Over(Texel(red, x, y)), 2, "red1");
   for (int y = 0; y < 97; y += 6)
-    for (int x = 0; x < 97; x += 6) ExpectColour(141 + x, 21 + y, Over(Texel(ball, x, y)), 2, "ball0");
+    for (int x = 0; x < 97; x += 6) ExpectColour(141 + x, 21 + y, Over(Texel(ball, x, y)), 2, "ball1");
   // Just outside the quads: the clear.
   ExpectColour(20, 60, {kGrey, kGrey, kGrey, 255}, 0, "left of red1");
   ExpectColour(119, 60, {kGrey, kGrey, kGrey, 255}, 0, "right of red1");
   ExpectColour(60, 20, {kGrey, kGrey, kGrey, 255}, 0, "above red1");
   ExpectColour(60, 119, {kGrey, kGrey, kGrey, 255}, 0, "below red1");
   // The ball's corners are transparent: the clear shows through.
-  ExpectColour(142, 22, {kGrey, kGrey, kGrey, 255}, 1, "ball0 corner");
+  ExpectColour(142, 22, {kGrey, kGrey, kGrey, 255}, 1, "ball1 corner");
   Rgba centre = At(141 + 48, 21 + 48);
-  EXPECT_GT(centre.r, 150);
-  EXPECT_LT(centre.g, 120);
+  EXPECT_GT(centre.b, 150);
+  EXPECT_LT(centre.r, 120);
 }
 
 TEST_F(Pixels, FontStripShowsItsLetters) {

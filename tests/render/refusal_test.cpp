@@ -78,7 +78,7 @@ TEST_F(Refusal, AHeaderClaimingAHugePictureIsRefusedBeforeItsPixelsAreAllocated)
   // 65 bytes whose decode would ask for 40 GB (the sanitized build would
   // abort out of memory, had the pixels been allocated).
   std::vector<unsigned char> png = HeaderOnlyPng(100000, 100000);
-  StdoutCapture out;
+  LogCapture out;
   EXPECT_EQ(kvo_loadframeset(nullptr, png.data(), (int32_t)png.size(), demotileset, DEMO_TILESET_ROWS), 0);
   EXPECT_EQ(out.Take(), "");
   EXPECT_EQ(std::string(kvo_loadframeset_failure()),
@@ -106,9 +106,9 @@ struct TooSmallCase {
 // falls outside is named.
 TEST_F(Refusal, AnAtlasSmallerThanItsTableNamesTheFirstFrameOutside) {
   const TooSmallCase cases[] = {
-      {1, "1x1, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
-      {16, "16x16, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1,1) falls outside it"},
-      {1000, "1000x1000, smaller than the frame table needs: frame 10 \"blue0.png\" (97x97 at 909,1) falls outside it"},
+      {1, "1x1, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1781,383) falls outside it"},
+      {16, "16x16, smaller than the frame table needs: frame 0 \"smoothline0.png\" (10x100 at 1781,383) falls outside it"},
+      {2000, "2000x2000, smaller than the frame table needs: frame 42 \"color2.png\" (37x35 at 1974,577) falls outside it"},
   };
   for (const TooSmallCase &c : cases) {
     std::vector<unsigned char> png = TestPng(c.side, c.side);
@@ -117,7 +117,7 @@ TEST_F(Refusal, AnAtlasSmallerThanItsTableNamesTheFirstFrameOutside) {
     ExpectNothingChanged(c.failure);
   }
   // The smallest square that holds every rectangle serves.
-  std::vector<unsigned char> png = TestPng(1010, 1010);
+  std::vector<unsigned char> png = TestPng(2012, 2012);
   EXPECT_EQ(kvo_loadframeset(nullptr, png.data(), (int32_t)png.size(), demotileset, DEMO_TILESET_ROWS), 0);
   EXPECT_EQ(std::string(kvo_loadframeset_failure()), "");
   EXPECT_EQ(kvo_frames, (uint32_t)DEMO_TILESET_ROWS);
@@ -150,7 +150,7 @@ TEST_F(Refusal, FilesThatCannotBeReadSayWhy) {
        "not a PNG (PNG file is smaller than a PNG header)"},
   };
   for (const Case &c : cases) {
-    StdoutCapture out;
+    LogCapture out;
     EXPECT_EQ(kvo_loadframeset(c.path.c_str(), nullptr, 0, demotileset, DEMO_TILESET_ROWS), 0);
     EXPECT_EQ(out.Take(), c.out) << c.path;
     EXPECT_EQ(std::string(kvo_loadframeset_failure()), c.failure) << c.path;

@@ -454,9 +454,18 @@ void ExpectSpritesWhereTheFilePutsThem(const Show::Scene &s, long f) {
 
   // And the sprites shown are there: nearly every one has drawn pixels
   // around its middle (a few may match the background, or lie under
-  // others).
-  size_t seen = 0;
+  // others). A pulse that swells from nothing is let off while it is next
+  // to nothing (within a tic of the frame's).
+  size_t seen = 0, looked = 0;
   for (size_t i : drawn) {
+    const FileSprite &fs = s.file[i];
+    if (fs.mode == 2) {
+      double least = 1e9;
+      for (long t = Show::At(f).tics - 1; t <= Show::At(f).tics + 1; t++)
+        least = std::min(least, fs.scale1 + std::abs((int)((fs.timing + t) % 50) - 25) * 0.02);
+      if (least < 0.1) continue;
+    }
+    looked++;
     std::vector<Disc> middle;
     Middle(s.file[i], &middle);
     bool found = false;
@@ -471,8 +480,8 @@ void ExpectSpritesWhereTheFilePutsThem(const Show::Scene &s, long f) {
       }
     seen += found;
   }
-  EXPECT_GE(seen * 100, drawn.size() * 90)
-      << "only " << seen << " of " << drawn.size() << " sprites shown can be seen";
+  EXPECT_GE(seen * 100, looked * 90)
+      << "only " << seen << " of " << looked << " sprites shown can be seen";
 }
 
 // The middle frame and the last frame of every scene: a reveal is partly

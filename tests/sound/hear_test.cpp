@@ -160,7 +160,7 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
     const TimelineLine &a = ref.timeline[i - 1], &b = ref.timeline[i];
     if (b.scene != a.scene && b.track > 0) switches.push_back({b.scene, b.track});
     if (b.scene == "knock" && a.scene == "knock" && b.sprites > a.sprites)
-      knocks.push_back(b.track * 64 + b.row);
+      knocks.push_back(song.RowsBefore(b.track) + b.row);
   }
   ASSERT_EQ(switches.size(), 4u);  // fade, jojo, knock, beat1
   ASSERT_GE(knocks.size(), 3u);
@@ -287,9 +287,8 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
     const long at = (long)((heard_us(beat * kRowMs) - recorder.first_sample_us()) * kRate / 1e6);
     const double before = Rms(rec, at - (long)(0.05 * kRate), (long)(0.04 * kRate));
     const double after = Rms(rec, at, (long)(0.04 * kRate));
-    printf("knock at %d:%02d: loudness %.4f before, %.4f after\n", beat / 64, beat % 64, before,
-           after);
-    EXPECT_GT(after, 2 * before + 0.002) << "no knock heard at " << beat / 64 << ":" << beat % 64;
+    printf("knock at song row %d: loudness %.4f before, %.4f after\n", beat, before, after);
+    EXPECT_GT(after, 2 * before + 0.002) << "no knock heard at song row " << beat;
   }
 
   // The picture against the sound: each scene switch and each knock's reveal
@@ -343,11 +342,11 @@ TEST_P(HeardShow, SongInTimeWithThePicture) {
     size_t seen = 0;
     for (size_t i = 1; i < trace.size() && !seen; i++)
       if (trace[i].scene == "knock" && trace[i - 1].scene == "knock" &&
-          trace[i].sprites > trace[i - 1].sprites && trace[i].track * 64 + trace[i].row >= beat)
+          trace[i].sprites > trace[i - 1].sprites && song.RowsBefore(trace[i].track) + trace[i].row >= beat)
         seen = i;
-    ASSERT_GT(seen, 0u) << "knock at " << beat / 64 << ":" << beat % 64 << " never revealed";
+    ASSERT_GT(seen, 0u) << "knock at song row " << beat << " never revealed";
     const double off = (trace[seen].us - heard) / 1000;
-    printf("knock  (%d:%02d): picture %+7.1f ms from the sound\n", beat / 64, beat % 64, off);
+    printf("knock  (row %d): picture %+7.1f ms from the sound\n", beat, off);
     judge(seen, beat * kRowMs, off);
   }
   // Within one frame of the sound, as judged below.

@@ -1,4 +1,4 @@
-// KVO_AUDIO and KVO_AV_OFFSET values that are not understood: one line
+// KVO_AUDIO, KVO_AV_OFFSET and KVO_INTERPOLATION values that are not understood: one line
 // naming what is valid, status 2, before any window or sound is opened.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -23,6 +23,8 @@ const Bad kBad[] = {
     {"KVO_AV_OFFSET", "20000",
      "kvodemo: KVO_AV_OFFSET \"20000\" is not a whole number of milliseconds from -10000 to "
      "10000\n"},
+    {"KVO_INTERPOLATION", "yes", "kvodemo: KVO_INTERPOLATION \"yes\" is not 0 or 1\n"},
+    {"KVO_INTERPOLATION", "01", "kvodemo: KVO_INTERPOLATION \"01\" is not 0 or 1\n"},
 };
 
 TEST(SoundSettings, UnknownValuesEndWithStatusTwo) {

@@ -16,18 +16,18 @@ int kvo_application_init(void) {
     kvo_init();
   }
   if (app_stub.on_init) app_stub.on_init();
-  return 0;
+  return app_stub.init_result;
 }
 
 int kvo_application_update(void) {
   app_stub.updates++;
   app_stub.mousedown_at_update.push_back(dtmp_mousedown);
   if (app_stub.on_update) app_stub.on_update();
-  return 0;
+  return app_stub.update_result;
 }
 
 int kvo_application_drawframe(void) {
   app_stub.draws++;
   kvo_clear(app_stub.grey, app_stub.grey, app_stub.grey, 255);
-  return 0;
+  return app_stub.draw_result;
 }

@@ -12,6 +12,7 @@ struct AppStub {
   bool init_opens_window = false;       // init calls kvo_init() like a real application
   std::vector<int> mousedown_at_update;  // dtmp_mousedown as each update saw it
   std::function<void()> on_init, on_update;
+  int init_result = 0, update_result = 0, draw_result = 0;  // what each callback returns
 };
 
 extern AppStub app_stub;

@@ -1,5 +1,5 @@
 // The atlas maker: paints the 72 source pictures of the demo's frame table
-// and packs them into one 1024 x 1024 RGBA image, "out.png".
+// and packs them into one 2048 x 2048 RGBA image, "out.png".
 // A library, so that tests/atlas can run the painter and the packer itself.
 #ifndef TOOLS_ATLAS_ATLAS_H
 #define TOOLS_ATLAS_ATLAS_H
@@ -13,7 +13,9 @@
 
 namespace atlas {
 
-constexpr int kAtlasSize = 1024;
+// 2048: the largest texture the Pi's GPU takes, room for the pictures that
+// the scenes draw large painted at the size they are drawn at 1080p.
+constexpr int kAtlasSize = 2048;
 
 // One source picture at its untrimmed size: straight (not premultiplied)
 // 8-bit RGBA, top row first.

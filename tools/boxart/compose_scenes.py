@@ -23,7 +23,8 @@ W, H = 640, 360
 
 
 def read_frames(boxart):
-    """Frame name -> (xoffset, yoffset, width, height), from `boxart frames`."""
+    """Frame name -> (xoffset, yoffset, width, height, source_width), from
+    `boxart frames`."""
     if not os.access(boxart, os.X_OK):
         sys.exit("compose_scenes: no boxart tool at %s (build it, or pass --boxart PATH)" % boxart)
     try:
@@ -38,11 +39,32 @@ def read_frames(boxart):
     rows = {}
     for line in lines[1:]:
         f = dict(zip(header, line.split("\t")))
-        rows[f["name"]] = tuple(int(f[k]) for k in ("xoffset", "yoffset", "width", "height"))
+        rows[f["name"]] = tuple(int(f[k]) for k in ("xoffset", "yoffset", "width", "height",
+                                                     "source_width"))
     return rows
 
 
 FRAMES = {}  # filled from the boxart tool before any scene is composed
+
+# The compositions give every scale for a picture of its design width (the
+# source widths below, 100 for the plain boxes and balls). The atlas paints
+# the pictures that the scenes draw large bigger than that, so that no atlas
+# pixel covers more than 1.5 screen pixels at 1920 x 1080 (three screen
+# pixels a virtual one: a drawn scale of at most 0.5); put() turns a design
+# scale into the scale of the painted picture.
+DESIGN_WIDTH = {
+    "32star001.png": 32, "32white002.png": 32, "ball0.png": 100, "black0.png": 40,
+    "blacksmooth0.png": 100, "blue2.png": 100, "bluesun0.png": 80, "bluesun1.png": 80,
+    "brightorange0.png": 20, "cyanstar0.png": 40, "flare2.png": 80, "flare3.png": 47,
+    "green2.png": 100, "red2.png": 100, "redstart0.png": 40, "smallstar0.png": 40,
+    "smallstar1.png": 40, "stamp0.png": 40, "stamp1.png": 40, "stamp2.png": 40,
+    "stamp3.png": 40, "stamp4.png": 40, "stamp5.png": 40, "star1.png": 40,
+}
+MAX_SCALE = 0.5
+
+
+def magnification(frame):
+    return FRAMES[frame][4] / float(DESIGN_WIDTH.get(frame, FRAMES[frame][4]))
 
 
 def num(v, digits=3):
@@ -53,18 +75,23 @@ def num(v, digits=3):
 # Where each file with pulses is shown: its scene's first and last order
 # positions in the schedule (demo/app/schedule.cpp).
 STAY = {"heart": (11, 11), "tovrik": (12, 12), "eyezandrel": (13, 13), "darkclouds": (15, 15),
-        "redspin": (17, 19), "redspin2": (20, 23)}
+        "redspin": (17, 19), "redspin2": (20, 22)}
 # libmikmod mixes a tick in whole sample frames: at 44100 Hz and 96 BPM 1148
 # of them, not 1148.4375, so the song runs ahead of the 25-ms tics and a beat
-# at order position p (64 rows of speed 6 each) comes this many tics times p
-# early. A file's pulses are set that much earlier, taken at the middle of
-# its stay, so that they peak on the beats heard there.
-TICS_EARLY_PER_POSITION = 64 * 6 * (44100 * 2.5 / 96 - 44100 * 125 // (96 * 50)) / 44100 / 0.025
+# r rows into the song (of speed 6 each) comes this many tics times r early.
+# A file's pulses are set that much earlier, taken at the middle of its
+# stay, so that they peak on the beats heard there.
+TICS_EARLY_PER_ROW = 6 * (44100 * 2.5 / 96 - 44100 * 125 // (96 * 50)) / 44100 / 0.025
+# The song's first position is 16 rows, the others 64 (the last is cut, but
+# nothing follows it).
+def rows_before(p):
+    return 0 if p <= 0 else 16 + 64 * (p - 1)
 
 
 def beat_lead(name):
     first, last = STAY.get(name, (0, 0))
-    return int(round(TICS_EARLY_PER_POSITION * (first + last + 1) / 2.0))
+    middle = (rows_before(first) + rows_before(last + 1)) / 2.0
+    return int(round(TICS_EARLY_PER_ROW * middle))
 
 
 class Scene:
@@ -84,13 +111,18 @@ class Scene:
 
     def put(self, frame, cx, cy, scale=1.0, rot=0.0, spin=0, mode=None, home=None, base=None,
             timing=0):
-        """One sprite whose picture is centred on (cx, cy)."""
-        xo, yo, w, h = FRAMES[frame]
+        """One sprite whose picture is centred on (cx, cy), `scale` (and
+        `base`) given for the picture at its design width. A pulse adds 0.5
+        to the drawn scale whatever the picture's size, so a pulsing sprite
+        swells from nothing (base 0) to MAX_SCALE: its picture is painted at
+        the size it peaks at."""
+        xo, yo, w, h, _ = FRAMES[frame]
+        m = magnification(frame)
+        scale = min(MAX_SCALE, scale / m)
         k = scale
         if mode == "pulse":
-            base = scale if base is None else base
-            k = base + 0.25  # centred at the middle of its swing
-            scale = base
+            base = 0.0
+            k = scale = base + 0.25  # centred at the middle of its swing
         if rot != 0 or spin != 0:
             # rotated quads turn about (hw + xoffset - 1, hh + yoffset - 1)
             x = cx - k * ((w >> 1) + xo - 1)
@@ -121,7 +153,7 @@ class Scene:
                 s += " timing=%d" % timing
         self.lines.append(s)
         self.count += 1
-        self.placed.append((frame, x, y, scale + 0.5 if mode == "pulse" else scale, rot, spin))
+        self.placed.append((frame, x, y, base + 0.5 if mode == "pulse" else scale, rot, spin))
         return (x, y)
 
     def write(self):
@@ -178,7 +210,7 @@ def check_title_safe(s):
     """Stops the composer when a sprite of s reaches outside the title-safe
     area (rotating and pulsing sprites at their largest extent)."""
     for frame, x, y, k, rot, spin in s.placed:
-        xo, yo, w, h = FRAMES[frame]
+        xo, yo, w, h, _ = FRAMES[frame]
         if rot or spin:
             r = k * math.hypot(w, h) / 2
             cx, cy = x + k * ((w >> 1) + xo - 1), y + k * ((h >> 1) + yo - 1)
@@ -360,9 +392,9 @@ left, each from the sun outwards; then the sun itself comes up.""")
 def cloud(s, rnd, cx, cy, w, h, beat):
     """A storm cumulus of lit vapour puffs: small ones along a flat base,
     bigger ones heaped higher towards the middle, drawn base first so that
-    the pale crowns lie over the darker belly. The crown billows: its puffs
-    swell every two beats, on beat `beat` of the two, the nearer the middle the
-    sooner."""
+    the pale crowns lie over the darker belly. The crown billows: one puff in
+    three swells from nothing every two beats, on beat `beat` of the two, the
+    nearer the middle the sooner."""
     n = max(4, int(w / 30))
     for k in range(n):
         t = (k + 0.5) / n
@@ -373,12 +405,14 @@ def cloud(s, rnd, cx, cy, w, h, beat):
         t = rnd.uniform(0.15, 0.85)
         bump = math.sin(t * math.pi)
         crown.append((bump, t, rnd.uniform(0.6, 1.0), rnd.uniform(0.85, 1.1)))
-    for bump, t, lift, size in sorted(crown):
+    for j, (bump, t, lift, size) in enumerate(sorted(crown)):
         x = cx - w / 2 + t * w
         y = cy + h * 0.3 - h * 0.75 * bump * lift
         k = (0.9 + 1.3 * bump) * size
-        s.put("black0.png", x, y, k, mode="pulse", base=k - 0.25,
-              timing=-25 * beat - int(3 * (1 - bump)))
+        if j % 3:
+            s.put("black0.png", x, y, k)
+        else:
+            s.put("black0.png", x, y, k, mode="pulse", timing=-25 * beat - int(3 * (1 - bump)))
 
 
 def rain(s, rnd, cx, cy, w, h, beat):
@@ -435,7 +469,7 @@ blue strand winding round each other; near beads larger than far ones.""")
     # bead comes a few columns late, after the far beads beside it that it
     # must cover; checked below for every pair of beads that overlap.
     order = sorted(beads, key=lambda b: (b[0] + 5.0 * b[1], b[1]))
-    radius = {b: FRAMES[b[2]][2] * b[5] / 2 for b in beads}
+    radius = {b: FRAMES[b[2]][2] / magnification(b[2]) * b[5] / 2 for b in beads}
     for j, far in enumerate(order):
         for near in order[:j]:
             if near[1] > far[1] + 1e-9 and \
@@ -449,8 +483,9 @@ blue strand winding round each other; near beads larger than far ones.""")
 
 def heart():
     s = Scene("heart", """
-"heart" (white): a heart of red stars that beats - every star pulses, the
-beat running out from the middle - with a few sparks spinning around it.""")
+"heart" (white): a heart of red stars that beats - two stars in three swell
+from nothing on the beat, the beat running out from the middle, between
+stars that hold still - with a few sparks spinning around it.""")
     step = 15
     for gy in range(-9, 9):
         for gx in range(-9, 10):
@@ -458,7 +493,10 @@ beat running out from the middle - with a few sparks spinning around it.""")
             u, v = x / 120.0, -y / 120.0 + 0.15
             if (u * u + v * v - 1) ** 3 - u * u * v ** 3 < 0:
                 d = math.hypot(x, y)
-                s.put("redstart0.png", 320 + x, 175 + y, 0.9, mode="pulse", timing=-int(d / 8))
+                if (gx + gy) % 3 == 0:
+                    s.put("redstart0.png", 320 + x, 175 + y, 0.9, rot=(gx * 7) % 72 + 0.5)
+                else:
+                    s.put("redstart0.png", 320 + x, 175 + y, 0.9, mode="pulse", timing=-int(d / 8))
     s.comment("sparks around it, spinning")
     for x, y, k, spin in ((150, 70, 1.6, 5), (490, 70, 1.6, -5), (120, 230, 1.2, -4),
                           (520, 230, 1.2, 4), (220, 310, 1.0, 6), (420, 310, 1.0, -6)):
@@ -476,7 +514,7 @@ row above on one beat, the row below on the next, from the middle outwards.""")
         s.put(f, x, y, 0.15, rot=1, spin=5 if (c + r) % 2 else -5)
     s.comment("the star rows: a beat apart, each rippling out from its middle star")
     for i in range(9):
-        x = 320 + (i - 4) * 62
+        x = 320 + (i - 4) * 58
         ripple = -2 * abs(i - 4)
         s.put("star1.png" if i % 2 == 0 else "cyanstar0.png", x, 90, 0.5 if i % 2 == 0 else 0.9,
               rot=1, spin=4 if i % 2 else -4, mode="pulse", timing=ripple)
@@ -504,10 +542,9 @@ every row and start again after the ninth.""")
 def eyezandrel():
     s = Scene("eyezandrel", """
 "cred3" (white): EYEZANDREL in small dark boxes that turn on the spot, under
-a pair of eyes whose pupils dart about, in clean dark sockets that widen on
-every other beat.""")
+a pair of eyes whose pupils dart about in clean dark sockets.""")
     for ex in (262, 378):
-        s.put("black0.png", ex, 104, 2.1, mode="pulse", base=1.95)
+        s.put("black0.png", ex, 104, 2.1)
         s.put("32white002.png", ex, 104, 2.3)
         s.put("ball1.png", ex, 104, 0.36, mode="jitter")
     colours = [("blue1.png", 0.08), ("black5.png", 0.08)]
@@ -528,12 +565,12 @@ def ring(s, frame, n, rx, ry, k, spin, phase=0.0, cx=320, cy=180, rot_step=0.0):
 def redspin():
     s = Scene("redspin", """
 "hal1" (white): the red eye - a glowing red ball in a dark housing - in
-rings of red boxes and stars that spin both ways. The eye's glint flares on
-every other beat, and a swell runs round the ring of stars from its top on
-the beats between; the corner boxes breathe every two beats, one pair a beat.""")
+rings of red boxes and stars that spin both ways. The eye's glint turns; a
+swell runs round the ring of stars from its top every other beat; the corner
+boxes breathe every two beats, one pair a beat.""")
     s.put("blacksmooth0.png", 320, 180, 1.45, rot=45, spin=1)
     s.put("ball0.png", 320, 180, 1.05)
-    s.put("flare2.png", 320, 180, 1.2, rot=1, spin=-2, mode="pulse", base=0.95)
+    s.put("flare2.png", 320, 180, 1.2, rot=1, spin=-2)
     s.comment("inner ring: brushed red boxes")
     ring(s, "red2.png", 12, 150, 128, 0.3, 4, rot_step=7.5)
     s.comment("outer ring: red stars the other way, swelling in a wave round the ring")
@@ -555,7 +592,8 @@ def redspin2():
 red vortex: three spiral arms of red boxes that shrink outwards, every box
 turning, each arm the other way from its neighbour, in a ring of red stars
 that swells on every other beat, a wave running both ways round it from the
-top; the eye's glint flares on the beats between.""")
+top; embers tremble round the vortex, a ring of white stars turns against the
+arms, and the eye's glint turns.""")
     s.comment("outer ring of red stars, drawn first, behind the vortex")
     for i in range(30):
         a = i * 2 * math.pi / 30
@@ -571,9 +609,23 @@ top; the eye's glint flares on the beats between.""")
             f = "red1.png" if k % 2 == 0 else "red2.png"
             s.put(f, 320 + 1.1 * r * math.cos(a), 180 + 0.6 * r * math.sin(a), 0.3 - 0.18 * t,
                   rot=math.degrees(a) + 0.5, spin=(4 + arm) * (1 if k % 2 else -1))
+    s.comment("embers thrown off the vortex, trembling where they hang")
+    import random
+    rnd = random.Random(20)
+    for i in range(28):
+        a = i * 2 * math.pi / 28 + rnd.uniform(-0.1, 0.1)
+        r = rnd.uniform(0.55, 0.9)
+        x, y = 320 + 280 * r * math.cos(a), 180 + 150 * r * math.sin(a)
+        s.put("brightorange0.png" if i % 3 else "orange0.png", x, y,
+              0.8 if i % 3 else 0.13, rot=(i * 29) % 90 + 0.5, mode="jitter")
+    s.comment("an inner ring of white stars turning against the arms")
+    for i in range(10):
+        a = i * 2 * math.pi / 10
+        s.put("smallstar1.png", 320 + 128 * math.cos(a), 180 + 84 * math.sin(a), 1.0,
+              rot=1 + i * 36, spin=-7)
     s.comment("the eye")
     s.put("ball0.png", 320, 180, 1.1)
-    s.put("flare2.png", 320, 180, 1.6, rot=1, spin=3, mode="pulse", base=1.3, timing=-25)
+    s.put("flare2.png", 320, 180, 1.6, rot=1, spin=3)
     s.write()
 
 

@@ -2,7 +2,7 @@
 // rows (position x 64 + row) and cut into one 64-row pattern per order
 // position at the end, so that echoes and releases may cross a pattern's
 // edge. Sections, by order position (the scene each one plays under):
-//   0      near-silence, a drone and a far-away heartbeat   ("black")
+//   0      16 rows: a drone and a far-away heartbeat        ("black")
 //   1      the pad rises, a noise riser into the groove     ("fade")
 //   2-4    the first groove: Dm Bb F C, adding parts        ("jojo")
 //   5      sparse: a held chord and four knocks on rows 27, 29, 42, 44
@@ -13,8 +13,8 @@
 //   15     the lead again                                   ("lead1")
 //   16     a broken beat                                    ("beat2")
 //   17-19  the finale builds                                ("hal1")
-//   20-22  the finale, lead in thirds                       ("hal2")
-//   23     the last chord, D major, dying away; then the song ends.
+//   20-21  the finale, lead in thirds                       ("hal2")
+//   22     32 rows: the last chord, D major, dying away; then the song ends.
 #include "song.h"
 
 #include <algorithm>
@@ -338,16 +338,17 @@ void swell(Timeline &tl, int t, const Chord &c, int rows, int step) {
 // stretch broken by a stop or a fill within three positions, so that no
 // part holds one level for long.
 void compose_sections(Timeline &tl) {
-  // 0 "black": near-silence. A low D and A drift in; a heartbeat far away.
-  // The D starts on the first row, at volume 0: libmikmod leaves its own
-  // tempo (125 BPM) in force until the first tick on which a voice sounds.
+  // 0 "black": a short breath before the picture, 16 rows (2.5 s). A low D
+  // and A drift in; a heartbeat far away. The D starts on the first row,
+  // at volume 0: libmikmod leaves its own tempo (125 BPM) in force until
+  // the first tick on which a voice sounds.
   tl.note(PAD1, T(0, 0), N("D-3"), I_PAD, 0);
   tl.fx(PAD1, T(0, 0), kFxPan, 0x60);
-  tl.fine_slide(PAD1, T(0, 9), T(0, 64), 1, 4);
-  tl.note(PAD2, T(0, 24), N("A-3"), I_PAD, 0);
-  tl.fx(PAD2, T(0, 24), kFxPan, 0xa0);
-  tl.fine_slide(PAD2, T(0, 25), T(0, 64), 1, 4);
-  for (int r : {32, 34, 48, 50}) tl.note(KICK, T(0, r), N("C-4"), I_HEART, r % 16 ? 8 : 12);
+  tl.fine_slide(PAD1, T(0, 1), T(0, 16), 1);
+  tl.note(PAD2, T(0, 4), N("A-3"), I_PAD, 0);
+  tl.fx(PAD2, T(0, 4), kFxPan, 0xa0);
+  tl.fine_slide(PAD2, T(0, 5), T(0, 16), 1);
+  for (int r : {8, 10}) tl.note(KICK, T(0, r), N("C-4"), I_HEART, r == 8 ? 12 : 8);
 
   // 1 "fade": the pad rises, voice by voice, Dm to Bb to C; noise swells.
   tl.fine_slide(PAD1, T(1, 0), T(1, 32), 1);
@@ -514,11 +515,11 @@ void compose_sections(Timeline &tl) {
   riser(tl, 19, 40, 62, 8, 4, 3);
   stop_all(tl, T(19, 62));
 
-  // 20-22 "hal2": the finale, the lead in thirds, the loudest part; in
+  // 20-21 "hal2": the finale, the lead in thirds, the loudest part; in
   // the middle of 21 the drums drop out for a bar and roll back in.
   crash(tl, 20, 54);
-  for (int p = 20; p <= 22; p++) {
-    const int last = p == 22 ? 56 : 64;
+  for (int p = 20; p <= 21; p++) {
+    const int last = p == 21 ? 56 : 64;
     kicks(tl, p, 64, {0, 4, 8, 12}, last);
     snares(tl, p, 52, {4, 12}, last);
     hats16(tl, p, 34, true, last);
@@ -533,29 +534,28 @@ void compose_sections(Timeline &tl) {
   snare_roll(tl, 21, 40, 48, 10, 56);
   tl.note(FX, T(21, 48), N("C-4"), I_CRASH, 50);
   lead(tl, 20, kPhraseA, 46, THIRDS);
-  lead(tl, 21, kPhraseB, 46, THIRDS);
-  lead(tl, 22, kPhraseC, 46, THIRDS);
-  snare_roll(tl, 22, 56, 64, 28, 62);
-  tl.note(KICK, T(22, 56), N("C-4"), I_KICK, 64);
-  tl.note(KICK, T(22, 60), N("C-4"), I_KICK, 64);
+  lead(tl, 21, kPhraseC, 46, THIRDS);
+  snare_roll(tl, 21, 56, 64, 28, 62);
+  tl.note(KICK, T(21, 56), N("C-4"), I_KICK, 64);
+  tl.note(KICK, T(21, 60), N("C-4"), I_KICK, 64);
 
-  // 23: the last chord, D major, dying away; silence before the end.
-  crash(tl, 23, 50);
-  tl.note(KICK, T(23, 0), N("C-4"), I_KICK, 64);
-  tl.note(BASS, T(23, 0), N("D-2"), I_BASS, 52);
-  tl.fine_slide(BASS, T(23, 4), T(23, 56), -1);
+  // 22: the last chord, D major, dying away in half a pattern (32 rows).
+  crash(tl, 22, 50);
+  tl.note(KICK, T(22, 0), N("C-4"), I_KICK, 64);
+  tl.note(BASS, T(22, 0), N("D-2"), I_BASS, 52);
+  tl.fine_slide(BASS, T(22, 2), T(22, 28), -2);
   for (int i = 0; i < 3; i++) {
-    tl.note(PAD1 + i, T(23, 0), Dmaj.pad[i], I_PAD, 40);
-    tl.fx(PAD1 + i, T(23, 0), kFxPan, kPadPan[i]);
-    tl.fine_slide(PAD1 + i, T(23, 8), T(23, 48), -1);
+    tl.note(PAD1 + i, T(22, 0), Dmaj.pad[i], I_PAD, 40);
+    tl.fx(PAD1 + i, T(22, 0), kFxPan, kPadPan[i]);
+    tl.fine_slide(PAD1 + i, T(22, 4), T(22, 26), -2);
   }
-  tl.note(LEAD, T(23, 0), N("D-5"), I_LEAD, 42);
-  tl.note(ECHO, T(23, 0), N("F#4"), I_LEAD, 28);
-  tl.fine_slide(LEAD, T(23, 6), T(23, 48), -1);
-  tl.fine_slide(ECHO, T(23, 6), T(23, 34), -1);
+  tl.note(LEAD, T(22, 0), N("D-5"), I_LEAD, 42);
+  tl.note(ECHO, T(22, 0), N("F#4"), I_LEAD, 28);
+  tl.fine_slide(LEAD, T(22, 3), T(22, 24), -2);
+  tl.fine_slide(ECHO, T(22, 3), T(22, 17), -2);
   const char *up[6] = {"D-5", "F#5", "A-5", "D-6", "F#6", "A-6"};
-  for (int i = 0; i < 6; i++) tl.note(ARP, T(23, 3 * i), N(up[i]) - 12, I_PLUCK, 30 - 4 * i);
-  for (int ch : {BASS, PAD1, PAD2, PAD3, LEAD, ECHO}) tl.off(ch, T(23, 52));
+  for (int i = 0; i < 6; i++) tl.note(ARP, T(22, 3 * i), N(up[i]) - 12, I_PLUCK, 30 - 4 * i);
+  for (int ch : {BASS, PAD1, PAD2, PAD3, LEAD, ECHO}) tl.off(ch, T(22, 29));
 }
 
 }  // namespace
@@ -576,8 +576,8 @@ xm::Module compose() {
 
   // One pattern per position; identical positions share a pattern.
   for (int p = 0; p < kPositions; p++) {
-    xm::Pattern pat(kRows, kChannels);
-    for (int r = 0; r < kRows; r++)
+    xm::Pattern pat(rows_at(p), kChannels);
+    for (int r = 0; r < rows_at(p); r++)
       for (int c = 0; c < kChannels; c++) pat.at(r, c) = tl.at(T(p, r), c);
     size_t i = 0;
     while (i < m.patterns.size() && !(m.patterns[i] == pat)) i++;

@@ -20,12 +20,20 @@ struct kms_flip_waiter {
   std::function<void(const std::string &)> say;  // one line
   // Nonzero once the program is stopping (a stop signal): the wait gives up.
   const volatile sig_atomic_t *give_up = nullptr;
+  // The kernel's device events (kms_uevent.h), -1 for none: read by
+  // handle_watch while waiting, as they may say the screen has gone.
+  int watch_fd = -1;
+  std::function<void()> handle_watch;
+  // True once the screen is not to be waited for any longer (the VT
+  // switched away, the connector disconnected); asked after every wake-up.
+  std::function<bool()> suspended;
 };
 
 enum kms_wait_result_t {
   KMS_FLIP_ANSWERED,  // *pending became 0
   KMS_FLIP_QUIT,      // Escape while waiting for a screen that had gone, or give_up
   KMS_FLIP_BROKEN,    // the device itself failed (poll error, device gone)
+  KMS_FLIP_SUSPENDED, // suspended() became true; the flip may still be pending
 };
 
 // Waits until handle_event clears *pending.

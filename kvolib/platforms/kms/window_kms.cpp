@@ -9,12 +9,15 @@
 //   one a desktop holds, so that the message says which).
 //
 // LIMITATIONS
-//   - Needs DRM master: not while a desktop holds the display.
-//   - The mode is chosen once at start-up (no switch later), no rotation.
+//   - Needs DRM master: not while a desktop holds the display. One show at
+//     a time (kms_lock.h).
+//   - The mode is chosen once at start-up, no rotation; a screen that comes
+//     back without that mode's size is waited for.
 //   - A window smaller than the screen needs a free overlay plane that shows
 //     the configuration's pixel format; there is no scaling.
-//   - Escape only from the terminal the program was started on, and only in
-//     its foreground; no mouse pointer is drawn.
+//   - Keys from the keyboards evdev shows (the input group; kms_keys.h) and
+//     Escape also from the terminal the program was started on, in its
+//     foreground; no mouse pointer is drawn.
 //
 // CONFIGURATION
 //   KVO_MODE: WxH, WxH@Hz or "preferred"; unset, the largest mode up to
@@ -28,18 +31,25 @@
 // HOW
 //   What to use is decided in kms_select.cpp over plain descriptions; this
 //   file asks the kernel for them and carries the decision out:
-//   - create: the first /dev/dri/cardN with a connected screen, a mode and a
-//     CRTC, held as DRM master; the console keyboard in raw mode for Escape;
+//   - create: the console lock first; the first /dev/dri/cardN with a
+//     connected screen, a mode and a CRTC, held as DRM master; the console's
+//     VT switched to graphics with its switches the show's (kms_vt.h); the
+//     kernel's hotplug events (kms_uevent.h); the keyboards, and the
+//     terminal in raw mode for Escape;
 //   - get_display: a GBM device on it and EGL's GBM platform display;
 //   - create_surface: a GBM surface of the window's size in the pixel format
 //     of the EGL configuration; a window smaller than the screen goes on an
 //     overlay plane over a black primary buffer;
 //   - present: the first frame sets the CRTC, every later one page-flips on
-//     vblank and waits for the flip, so the display paces the frame loop; a
-//     screen that stops answering (switched off, unplugged) is waited for,
-//     with a line when it goes and when it comes back (kms_flip_wait.h);
-//   - at exit, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT, the CRTC
-//     that was there before and the terminal are restored; a failure after
+//     vblank and waits for the flip, so the display paces the frame loop.
+//     Switched to another VT, or with the connector disconnected (hotplug),
+//     the frames are dropped at the mode's rate; back, the mode is set
+//     again (kms_screen.h). A screen that stops answering flips without a
+//     hotplug event is waited for, with a line when it goes and when it
+//     comes back (kms_flip_wait.h);
+//   - at exit, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT and the
+//     crash signals, the CRTC that was there before, the VT's text mode
+//     and the terminal are restored; a failure after
 //     the choice is one kvo_die line, whose exit runs that restore (atexit).
 //     Once the show runs, the runtime takes SIGINT, SIGTERM and SIGHUP and
 //     ends the program in order (the restore then runs at exit; a flip wait
@@ -47,12 +57,14 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <drm_fourcc.h>
@@ -64,8 +76,13 @@
 #include <EGL/eglext.h>
 
 #include "kms_flip_wait.h"
+#include "kms_keys.h"
+#include "kms_lock.h"
 #include "kms_probe.h"
+#include "kms_screen.h"
 #include "kms_select.h"
+#include "kms_uevent.h"
+#include "kms_vt.h"
 #include "kvolib_message.h"
 
 namespace {
@@ -83,9 +100,16 @@ struct kms_layer_state {
   kms_placement_t place{};
   uint32_t plane_id = 0;  // overlay plane of a window smaller than the screen
   uint32_t black_fb = 0;  // the primary plane's buffer around such a window
-  gbm_bo *shown = nullptr;  // the buffer on the screen now
+  gbm_bo *shown = nullptr;   // the buffer on the screen now
+  gbm_bo *queued = nullptr;  // the buffer of the flip pending, shown once it is answered
   int flip_pending = 0;
+  uintptr_t flip_seq = 0;    // the pending flip's number: an older flip's answer is not its
   volatile sig_atomic_t crtc_set = 0;
+  kms_screen_t screen;       // VT, master, connector: what is done with a frame
+  long vt_releases_seen = 0, vt_acquires_seen = 0;
+  int uevent_fd = -1;
+  uint64_t connector_checked_ms = 0;
+  kms_keyboards_t keyboards;
   bool tty_raw = false;
   struct termios tty_saved;
   int quit = 0;
@@ -110,6 +134,8 @@ void restore(void) {
     else
       drmModeSetCrtc(S.fd, S.crtc_id, 0, 0, 0, nullptr, 0, nullptr);
   }
+  // After the CRTC: the console's text is drawn again on its own framebuffer.
+  kms_vt_restore();
 }
 
 void on_signal(int sig) {
@@ -119,7 +145,9 @@ void on_signal(int sig) {
 
 void install_restore(void) {
   atexit(restore);
-  const int sigs[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+  // A crash too gives the console back (the default action follows, and a
+  // unit restarts the show).
+  const int sigs[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
   for (int sig : sigs) {
     struct sigaction old;
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;  // keep ignores and others' handlers
@@ -312,14 +340,113 @@ uint32_t fb_for(gbm_bo *bo) {
   return fb;
 }
 
+uint64_t now_ms(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (uint64_t)ts.tv_sec * 1000u + (uint64_t)(ts.tv_nsec / 1000000);
+}
+
+void say(const std::string &line) {
+  if (!line.empty()) kvo_say("%s", line.c_str());
+}
+
+// The answer of the flip numbered data; that of an older one, given up on
+// when the mode was set again, counts for nothing.
 void on_flip(int, unsigned int, unsigned int, unsigned int, void *data) {
-  *static_cast<int *>(data) = 0;
+  if ((uintptr_t)data == S.flip_seq) S.flip_pending = 0;
+}
+
+// The flip answered: its buffer is on the screen, the one before is free.
+void settle_flip(void) {
+  if (S.flip_pending || !S.queued) return;
+  if (S.shown) gbm_surface_release_buffer(S.surface, S.shown);
+  S.shown = S.queued;
+  S.queued = nullptr;
+}
+
+void handle_drm_events(void) {
+  drmEventContext ev;
+  memset(&ev, 0, sizeof ev);
+  ev.version = 2;
+  ev.page_flip_handler = on_flip;
+  drmHandleEvent(S.fd, &ev);
+  settle_flip();
+}
+
+// The switches the signal handlers did (kms_vt.h).
+void absorb_vt(void) {
+  kms_screen_vt_counts(&S.screen, kms_vt_releases, kms_vt_acquires, &S.vt_releases_seen,
+                       &S.vt_acquires_seen);
+}
+
+kms_mode_t mode_of(const drmModeModeInfo &m) {
+  return {m.hdisplay, m.vdisplay, m.vrefresh, (m.type & DRM_MODE_TYPE_PREFERRED) != 0,
+          (m.flags & DRM_MODE_FLAG_INTERLACE) != 0};
+}
+
+// The connector asked again: after a hotplug event with a full probe (the
+// kernel reads the screen's modes anew), else as the kernel last knew it.
+// The second is cheap, and asked twice a second: a connector forced off or
+// on through its sysfs status changes without any event on some drivers
+// (virtio-gpu under Linux 6.1).
+void check_connector(bool probe) {
+  S.connector_checked_ms = now_ms();
+  drmModeConnector *c = probe ? drmModeGetConnector(S.fd, S.connector_id)
+                              : drmModeGetConnectorCurrent(S.fd, S.connector_id);
+  if (!c) return;
+  kms_link_t link = c->connection == DRM_MODE_CONNECTED      ? KMS_CONNECTED
+                    : c->connection == DRM_MODE_DISCONNECTED ? KMS_DISCONNECTED
+                                                             : KMS_UNKNOWN;
+  std::vector<kms_mode_t> modes;
+  for (int i = 0; i < c->count_modes; i++) modes.push_back(mode_of(c->modes[i]));
+  const kms_mode_t shown = mode_of(S.mode);
+  int same = kms_same_mode(modes, shown);
+  if (same >= 0 && link != KMS_DISCONNECTED) S.mode = c->modes[same];
+  drmModeFreeConnector(c);
+  say(kms_screen_link(&S.screen, link, same, kms_mode_name(shown)));
+}
+
+void read_uevents(void) {
+  kms_uevent_drain(S.uevent_fd, [](const kms_uevent_t *e) {
+    if (!e) {  // some were lost: anything may have changed
+      check_connector(true);
+      kms_keyboards_device_added(&S.keyboards, now_ms());
+    } else if (kms_uevent_is_hotplug(*e, S.path, S.connector_id)) {
+      check_connector(true);
+    } else if (kms_uevent_is_new_input(*e)) {
+      kms_keyboards_device_added(&S.keyboards, now_ms());
+    }
+  });
+  if (now_ms() - S.connector_checked_ms >= 500) check_connector(false);
+}
+
+bool screen_suspended(void) {
+  absorb_vt();
+  return S.screen.vt_away || !S.screen.connected;
+}
+
+// Nothing to show on (another VT in front, no screen, a failure to try
+// again): the frame's time passes here, so that the show keeps its pace,
+// with the device's events and hotplug read as they come.
+void hold(void) {
+  const int period = S.mode.vrefresh ? (int)(1000 / S.mode.vrefresh) : 16;
+  const uint64_t until = now_ms() + (uint64_t)(period < 5 ? 5 : period > 100 ? 100 : period);
+  for (uint64_t now; !kvo_waits_interrupted && (now = now_ms()) < until;) {
+    struct pollfd p[2] = {{S.fd, POLLIN, 0}, {S.uevent_fd, POLLIN, 0}};
+    int r = poll(p, S.uevent_fd >= 0 ? 2 : 1, (int)(until - now));
+    if (r < 0 && errno != EINTR) return;
+    if (r > 0 && (p[0].revents & POLLIN)) handle_drm_events();
+    if (r > 0 && S.uevent_fd >= 0 && (p[1].revents & POLLIN)) read_uevents();
+    absorb_vt();
+  }
 }
 
 bool read_escape(void);
 
-// A screen switched off or unplugged answers no flips; the show waits for it
-// (kms_flip_wait.h). Escape still ends it while it waits.
+// Waits for the flip queued; a screen switched off or unplugged that stops
+// answering is waited for (kms_flip_wait.h), Escape still ends the show,
+// and a switch away or a hotplug that says the screen has gone ends the
+// wait with the flip still pending.
 void wait_for_flip(void) {
   kms_flip_waiter w;
   w.event_fd = S.fd;
@@ -335,12 +462,17 @@ void wait_for_flip(void) {
   w.escape_pressed = read_escape;
   w.say = [](const std::string &line) { kvo_say("%s", line.c_str()); };
   w.give_up = &kvo_waits_interrupted;
+  w.watch_fd = S.uevent_fd;
+  w.handle_watch = read_uevents;
+  w.suspended = screen_suspended;
   switch (kms_wait_for_flip(w, &S.flip_pending)) {
     case KMS_FLIP_ANSWERED: break;
+    case KMS_FLIP_SUSPENDED: break;
     case KMS_FLIP_QUIT: S.quit = 1; break;
     case KMS_FLIP_BROKEN:
       kvo_die(1, "the display device of %s failed while waiting for a page flip", where().c_str());
   }
+  settle_flip();
 }
 
 int set_plane(uint32_t fb) {
@@ -351,28 +483,89 @@ int set_plane(uint32_t fb) {
                          (uint32_t)p.height << 16);
 }
 
+// The CRTC set to the mode and fb (or, for a smaller window, the black
+// buffer with fb on the plane): 0, or the errno and the call that failed.
+int set_mode(uint32_t fb, const char **what) {
+  uint32_t primary = S.place.full_screen ? fb : S.black_fb;
+  *what = "drmModeSetCrtc";
+  if (drmModeSetCrtc(S.fd, S.crtc_id, primary, 0, 0, &S.connector_id, 1, &S.mode) != 0)
+    return errno ? errno : EIO;
+  S.crtc_set = 1;
+  *what = "drmModeSetPlane";
+  if (!S.place.full_screen && set_plane(fb) != 0) return errno ? errno : EIO;
+  return 0;
+}
+
 void kms_present(EGLDisplay display, EGLSurface surface) {
   eglSwapBuffers(display, surface);
   gbm_bo *bo = gbm_surface_lock_front_buffer(S.surface);
   if (!bo) kvo_die(1, "no finished frame to show on %s", where().c_str());
-  uint32_t fb = fb_for(bo);
-  if (!S.crtc_set) {
-    uint32_t primary = S.place.full_screen ? fb : S.black_fb;
-    if (drmModeSetCrtc(S.fd, S.crtc_id, primary, 0, 0, &S.connector_id, 1, &S.mode) != 0)
-      kvo_die(1, "%s", kms_msg_system_call("drmModeSetCrtc", where(), errno).c_str());
-    S.crtc_set = 1;
-    if (!S.place.full_screen && set_plane(fb) != 0)
-      kvo_die(1, "%s", kms_msg_system_call("drmModeSetPlane", where(), errno).c_str());
-  } else if (S.place.full_screen) {
-    S.flip_pending = 1;
-    if (drmModePageFlip(S.fd, S.crtc_id, fb, DRM_MODE_PAGE_FLIP_EVENT, &S.flip_pending) != 0)
-      kvo_die(1, "%s", kms_msg_system_call("drmModePageFlip", where(), errno).c_str());
-    wait_for_flip();
-  } else if (set_plane(fb) != 0) {
-    kvo_die(1, "%s", kms_msg_system_call("drmModeSetPlane", where(), errno).c_str());
+  absorb_vt();
+  read_uevents();
+  for (;;) {
+    const uint64_t now = now_ms();
+    switch (kms_screen_step(S.screen, now)) {
+      case KMS_STEP_HOLD:
+        gbm_surface_release_buffer(S.surface, bo);  // drawn, never shown
+        hold();
+        return;
+      case KMS_STEP_TAKE_MASTER: {
+        int err = drmSetMaster(S.fd) == 0 ? 0 : errno;
+        say(kms_screen_master(&S.screen, err == 0, err, now));
+        continue;
+      }
+      case KMS_STEP_SET_MODE: {
+        const char *what = "";
+        int err = set_mode(fb_for(bo), &what);
+        absorb_vt();
+        // The show's first frame: a screen that cannot be set at all ends it.
+        if (err && !S.screen.ever_set && !S.screen.vt_away)
+          kvo_die(1, "%s", kms_msg_system_call(what, where(), err).c_str());
+        say(kms_screen_set(&S.screen, err, now));
+        if (err) continue;  // held, and tried again later
+        // Whatever was on its way to the screen is not any longer.
+        S.flip_seq++;
+        S.flip_pending = 0;
+        if (S.queued && S.queued != bo) gbm_surface_release_buffer(S.surface, S.queued);
+        if (S.shown && S.shown != bo) gbm_surface_release_buffer(S.surface, S.shown);
+        S.queued = nullptr;
+        S.shown = bo;
+        return;
+      }
+      case KMS_STEP_FLIP: {
+        if (!S.place.full_screen) {
+          int err = set_plane(fb_for(bo)) == 0 ? 0 : errno;
+          absorb_vt();
+          say(kms_screen_flip(&S.screen, err));
+          if (err) continue;
+          if (S.shown) gbm_surface_release_buffer(S.surface, S.shown);
+          S.shown = bo;
+          return;
+        }
+        if (S.flip_pending) {  // one given up on while the screen was away
+          wait_for_flip();
+          if (S.flip_pending || S.quit) {
+            gbm_surface_release_buffer(S.surface, bo);
+            return;
+          }
+        }
+        uint32_t fb = fb_for(bo);
+        S.flip_seq++;
+        S.flip_pending = 1;
+        int err = drmModePageFlip(S.fd, S.crtc_id, fb, DRM_MODE_PAGE_FLIP_EVENT,
+                                  (void *)S.flip_seq) == 0 ? 0 : errno;
+        absorb_vt();
+        say(kms_screen_flip(&S.screen, err));
+        if (err) {
+          S.flip_pending = 0;
+          continue;  // the mode set again, or held
+        }
+        S.queued = bo;
+        wait_for_flip();
+        return;
+      }
+    }
   }
-  if (S.shown) gbm_surface_release_buffer(S.surface, S.shown);
-  S.shown = bo;
 }
 
 // The keys typed since the last look; true when they hold an Escape press.
@@ -383,7 +576,10 @@ bool read_escape(void) {
 }
 
 int kms_quit_requested(void) {
-  if (S.tty_raw && !S.quit && read_escape()) S.quit = 1;
+  if (kms_keyboards_read(&S.keyboards, "/dev/input", now_ms())) S.quit = 1;
+  // The terminal's bytes are read too, so that they do not pile up; its
+  // Escape counts where no keyboard can be read (no input group).
+  if (S.tty_raw && read_escape()) S.quit = 1;
   return S.quit;
 }
 
@@ -425,11 +621,17 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
   kms_mode_request_t request;
   const char *mode_env = getenv("KVO_MODE");
   if (!kms_parse_mode_request(mode_env, &request)) kvo_die(2, "%s", kms_msg_bad_mode_request(mode_env).c_str());
+  std::string lock, holder;
+  if (kms_lock_console(&lock, &holder) == KMS_LOCK_HELD) {
+    kvo_say("%s", kms_msg_lock_held(lock, holder).c_str());
+    return nullptr;
+  }
   std::vector<int> fds;
   std::vector<kms_device_t> devices = kms_probe_devices("/dev/dri", &fds);
   kms_choice_t choice = kms_choose(devices, request);
   if (choice.failure != KMS_OK) {
     kms_close_devices(fds, -1);
+    kms_lock_release_all();
     kvo_say("%s", choice.message.c_str());
     return nullptr;
   }
@@ -451,17 +653,29 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
   if (!same) {
     close(S.fd);
     S.fd = -1;
+    kms_lock_release_all();
     kvo_say("the screen on %s changed while starting; try again", where().c_str());
     return nullptr;
   }
   if (!choice.note.empty()) kvo_say("%s", choice.note.c_str());
   S.saved_crtc = drmModeGetCrtc(S.fd, S.crtc_id);
+  S.screen.where = where();
   install_restore();
   console_raw();
+  bool in_front = true;
+  std::string vt_error;
+  if (kms_vt_take(STDIN_FILENO, S.fd, &in_front, &vt_error) != KMS_VT_NONE && !vt_error.empty())
+    kvo_say("%s", vt_error.c_str());
+  S.uevent_fd = kms_uevent_open();
+  kms_keyboards_scan(&S.keyboards, "/dev/input");
   return &kms_ops;
 }
 
 int kvo_layer_kms_usable(void) {
+  // Another show on the console: this layer is the one meant, and its
+  // create says so, without probing the screen under the other's feet.
+  std::string lock, holder;
+  if (kms_lock_console(&lock, &holder, false) == KMS_LOCK_HELD) return 1;
   std::vector<int> fds;
   std::vector<kms_device_t> devices = kms_probe_devices("/dev/dri", &fds);
   kms_close_devices(fds, -1);

@@ -224,8 +224,3 @@ void kvo_platform_swapbuffers(void) {
   else
     eglSwapBuffers(display, surface);
 }
-
-void kvo_platform_fatal(const char *title, const char *text) {
-  printf("[%s] %s\n", title, text);
-  fflush(stdout);
-}

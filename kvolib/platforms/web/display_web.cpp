@@ -166,8 +166,3 @@ void kvo_platform_swapbuffers(void) {
   if (present_hook) present_hook();
   eglSwapBuffers(display, surface);
 }
-
-void kvo_platform_fatal(const char *title, const char *text) {
-  printf("[%s] %s\n", title, text);
-  fflush(stdout);
-}
