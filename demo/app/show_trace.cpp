@@ -16,6 +16,8 @@
 #include "capture.h"
 #include "demo.h"
 #include "playxm.h"
+#include "song_orders.h"
+#include "song_played.h"
 #include "sound_position.h"
 
 namespace {
@@ -23,8 +25,9 @@ namespace {
 FILE *trace;
 
 int on_frame_end(void) {
-  const int mixed_track = module ? module->sngpos : xmtrack;
-  const int mixed_row = module ? module->patpos : xmrow;
+  // The row the mixer has reached, numbered as the one shown.
+  const int mixed_track = module ? songfileposition(songplayedposition()) : xmtrack;
+  const int mixed_row = module ? songplayedrow() : xmrow;
   if (fprintf(trace, "%llu\t%d\t%d\t%d\t%d\t%s\t%u\n", (unsigned long long)sound_now_us(), xmtrack,
               xmrow, mixed_track, mixed_row, currentscene >= 0 ? scenes[currentscene].name : "-",
               kvo_render_quads()) < 0 ||

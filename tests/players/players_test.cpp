@@ -2,8 +2,8 @@
 // holding one thing a tracker does that the show once got wrong: a loop
 // back at the song's end (its last row was lost), pattern loops (the row
 // shown was the loop's target during the looping row), an S3M's skip
-// markers (libmikmod leaves them out of its order list, renumbering every
-// later position), and pattern breaks and tempo changes (the length shown
+// markers, and an IT's (libmikmod leaves them out of its order list,
+// renumbering every later position), and pattern breaks and tempo changes (the length shown
 // was counted from the header's speed and every pattern's rows). At every
 // slice of one tic the show's position is libopenmpt's within a tic, the
 // last row libopenmpt plays is shown, and the song lasts as long.
@@ -117,7 +117,7 @@ Bytes s3m_skip_markers() {
 
 // A pattern loop (SB0 at row 4, SB2 at row 7) and a jump back to order 0 at
 // the end (B00 on the last row), in the order given.
-Bytes s3m_loop(std::vector<uint8_t> orders = {0, 1}) {
+S3mSong s3m_loop_song(std::vector<uint8_t> orders) {
   S3mSong s = s3m_song(2, orders);
   s.At(0, 4, 1).cmd = 19;
   s.At(0, 4, 1).info = 0xB0;
@@ -125,8 +125,10 @@ Bytes s3m_loop(std::vector<uint8_t> orders = {0, 1}) {
   s.At(0, 7, 1).info = 0xB2;
   s.At(1, 15, 1).cmd = 2;  // B00, in place of the break
   s.At(1, 15, 1).info = 0;
-  return kvo_test::WriteS3m(s);
+  return s;
 }
+Bytes s3m_loop(std::vector<uint8_t> orders = {0, 1}) { return kvo_test::WriteS3m(s3m_loop_song(orders)); }
+Bytes it_loop(std::vector<uint8_t> orders) { return kvo_test::WriteIt(s3m_loop_song(orders)); }
 
 struct Case {
   const char *name;
@@ -163,6 +165,8 @@ std::vector<Case> cases() {
       {"s3m from the position after a marker", s3m_skip_markers(), 2, 6},
       {"s3m pattern loop and loop back", s3m_loop(), 0, 2},
       {"s3m with markers, a pattern loop and loop back", s3m_loop({254, 0, 254, 1}), 0, 4},
+      {"it with markers, a pattern loop and loop back", it_loop({0, 254, 1, 255}), 0, 3},
+      {"it from a marker", kvo_test::WriteIt(s3m_song(3, {0, 254, 1, 254, 2, 255})), 1, 5},
   };
 }
 

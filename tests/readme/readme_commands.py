@@ -37,6 +37,7 @@ NOT_HERE = [
     (r"^scripts/armv6-check\.sh", "compiles every source file again, for ARMv6"),
     (r"^cd build-web/site\b", "a web server that runs until stopped"),
     (r"^scripts/song-sonogram\.sh", "writes docs/sonogram.png into the tree"),
+    (r"^scripts/compare-players\.sh", "a folder of the reader's own modules"),
 ]
 # Programs that the system the README speaks of has, though this one may not.
 SYSTEM_PROGRAMS = {"sudo", "sudoedit", "kvodemo", "systemctl", "usermod", "apt-get"}

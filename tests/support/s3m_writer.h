@@ -1,7 +1,8 @@
-// A ScreamTracker 3 module (S3M) in memory, for tests: what a few small
-// songs need and no more. One 8-bit looped sample per instrument, 64-row
-// patterns, the order list as given (254 the skip marker "+++", 255 the
-// end of the song "---").
+// A ScreamTracker 3 module (S3M), or the same song as an Impulse Tracker
+// module (IT), in memory, for tests: what a few small songs need and no
+// more. One 8-bit looped sample, 64-row patterns, the order list as given
+// (254 the skip marker "+++", 255 the end of the song "---"), the effects
+// numbered as both formats number them (A 1, B 2, C 3, S 19).
 #ifndef TESTS_SUPPORT_S3M_WRITER_H
 #define TESTS_SUPPORT_S3M_WRITER_H
 
@@ -32,6 +33,7 @@ struct S3mSong {
 };
 
 std::vector<uint8_t> WriteS3m(const S3mSong &song);
+std::vector<uint8_t> WriteIt(const S3mSong &song);  // it_writer.cpp
 
 }  // namespace kvo_test
 
