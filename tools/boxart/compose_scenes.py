@@ -185,11 +185,13 @@ GLYPHS = {
 }
 
 
-def text_pixels(text, cx, cy, cell, gap_cols=1):
-    """Centres of the lit pixels of text: (letter index, column, row, x, y)."""
+def text_pixels(text, cx, cy, cell, gap_cols=1, cell_y=None):
+    """Centres of the lit pixels of text: (letter index, column, row, x, y);
+    cell_y (default cell) is the rows' pitch, for letters taller than wide."""
+    cell_y = cell if cell_y is None else cell_y
     cols = len(text) * 5 + (len(text) - 1) * gap_cols
     left = cx - cols * cell / 2.0 + cell / 2.0
-    top = cy - 7 * cell / 2.0 + cell / 2.0
+    top = cy - 7 * cell_y / 2.0 + cell_y / 2.0
     out = []
     for li, ch in enumerate(text):
         g = GLYPHS[ch]
@@ -197,7 +199,7 @@ def text_pixels(text, cx, cy, cell, gap_cols=1):
             for c in range(5):
                 if g[r][c] == "#":
                     col = li * (5 + gap_cols) + c
-                    out.append((li, c, r, left + col * cell, top + r * cell))
+                    out.append((li, c, r, left + col * cell, top + r * cell_y))
     return out
 
 
@@ -263,12 +265,12 @@ outwards until they meet the petals, 172 over the scene's three patterns.""")
     s.comment("the twenty always shown: petals around the flower head")
     for i in range(20):
         a = i * 2 * math.pi / 20
-        x = 320 + 166 * math.cos(a)
-        y = 180 + 150 * math.sin(a)
+        x = 320 + 262 * math.cos(a)
+        y = 180 + 148 * math.sin(a)
         # star points every 72 degrees: turn one of them outwards
         s.put("star1.png", x, y, 1.15, rot=math.degrees(a) + 90.5)
     s.comment("the seeds, one a row, from the centre outwards: gold, orange, red, blue")
-    pts = golden_spiral(172, 10.4, 320, 180, squash=0.9)
+    pts = [(320 + 1.55 * (x - 320), y) for x, y in golden_spiral(172, 10.4, 320, 180, squash=0.9)]
     for i, (x, y) in enumerate(pts):
         t = math.sqrt(i + 0.5) / math.sqrt(172)
         if t < 0.32:
@@ -326,7 +328,7 @@ level meter: eight columns of lit blocks, built column by column from the
 bottom - green, then orange, red at the top.""")
     heights = [4, 6, 8, 5, 3, 2, 3, 1]
     assert sum(heights) == 32
-    col_w, pitch = 64, 38
+    col_w, pitch = 72, 38
     for c, hgt in enumerate(heights):
         x = W / 2 + (c - 3.5) * col_w
         s.comment("column %d" % (c + 1))
@@ -346,23 +348,23 @@ def beat2():
 "beat2" (black): revealed one sprite every two rows. A spiral galaxy built
 from its hot core outwards along two arms: a blue sun, then stars that grow
 smaller towards the rim.""")
-    s.put("bluesun0.png", 320, 180, 1.7)
-    s.put("flare3.png", 320, 180, 1.3)
+    s.put("bluesun0.png", 320, 180, 2.4)
+    s.put("flare3.png", 320, 180, 1.5)
     for i in range(30):
         arm = i % 2
         t = (i // 2) / 14.0
         ang = arm * math.pi + 0.4 + t * 1.6 * math.pi
         r = 55 * math.exp(t * math.log(5.6))
-        x = 320 + r * math.cos(ang)
+        x = 320 + 1.32 * r * math.cos(ang)
         y = 180 + 0.58 * r * math.sin(ang)
         if t < 0.3:
             f, k = "cyanstar0.png", 2.3 - 1.5 * t
         elif t < 0.7:
-            f, k = "32star001.png", 1.35 - 0.6 * t
+            f, k = "32star001.png", 1.5 - 0.5 * t
         else:
-            f, k = "smallstar0.png", 1.9 - 0.8 * t
+            f, k = "smallstar0.png", 2.0 - 0.6 * t
         if i in (12, 13, 22, 23):
-            f, k = "flare3.png", 0.9
+            f, k = "flare3.png", 1.2
         s.put(f, x, y, k, rot=math.degrees(ang) + 0.5)
     s.write()
 
@@ -463,8 +465,8 @@ blue strand winding round each other; near beads larger than far ones.""")
         x = 28 + t * 584
         ph = t * 3.0 * 2 * math.pi
         da = math.cos(ph)
-        beads.append((i, da, "ball0.png", x, 180 + 115 * math.sin(ph), 0.2 + 0.08 * da))
-        beads.append((i, -da, "ball1.png", x, 180 - 115 * math.sin(ph), 0.2 - 0.08 * da))
+        beads.append((i, da, "ball0.png", x, 180 + 132 * math.sin(ph), 0.22 + 0.08 * da))
+        beads.append((i, -da, "ball1.png", x, 180 - 132 * math.sin(ph), 0.22 - 0.08 * da))
     # File order is draw order and reveal order: left to right, but a near
     # bead comes a few columns late, after the far beads beside it that it
     # must cover; checked below for every pair of beads that overlap.
@@ -486,20 +488,23 @@ def heart():
 "heart" (white): a heart of red stars that beats - two stars in three swell
 from nothing on the beat, the beat running out from the middle, between
 stars that hold still - with a few sparks spinning around it.""")
-    step = 15
-    for gy in range(-9, 9):
-        for gx in range(-9, 10):
+    step = 16
+    for gy in range(-10, 11):
+        for gx in range(-11, 12):
             x, y = gx * step, gy * step
-            u, v = x / 120.0, -y / 120.0 + 0.15
+            u, v = x / 138.0, -y / 138.0 + 0.15
             if (u * u + v * v - 1) ** 3 - u * u * v ** 3 < 0:
                 d = math.hypot(x, y)
                 if (gx + gy) % 3 == 0:
                     s.put("redstart0.png", 320 + x, 175 + y, 0.9, rot=(gx * 7) % 72 + 0.5)
                 else:
-                    s.put("redstart0.png", 320 + x, 175 + y, 0.9, mode="pulse", timing=-int(d / 8))
+                    s.put("redstart0.png", 320 + x, 175 + y, 0.9, mode="pulse",
+                          timing=-int(max(0.0, d - step) / 8))
     s.comment("sparks around it, spinning")
-    for x, y, k, spin in ((150, 70, 1.6, 5), (490, 70, 1.6, -5), (120, 230, 1.2, -4),
-                          (520, 230, 1.2, 4), (220, 310, 1.0, 6), (420, 310, 1.0, -6)):
+    for x, y, k, spin in ((70, 48, 1.5, 5), (570, 48, 1.5, -5), (54, 180, 1.2, -4),
+                          (586, 180, 1.2, 4), (90, 310, 1.5, 6), (550, 310, 1.5, -6),
+                          (180, 300, 1.0, -5), (460, 300, 1.0, 5), (190, 60, 1.0, 4),
+                          (450, 60, 1.0, -4)):
         s.put("redstart0.png", x, y, k, rot=spin, spin=spin)
     s.write()
 
@@ -509,16 +514,16 @@ def tovrik():
 "cred1" (white): TOVRIK in pixel letters of red and blue balls, each turning
 on the spot, with stars spinning above and below that swell on the beat: the
 row above on one beat, the row below on the next, from the middle outwards.""")
-    for li, c, r, x, y in text_pixels("TOVRIK", 320, 180, 15):
+    for li, c, r, x, y in text_pixels("TOVRIK", 320, 180, 16, cell_y=24):
         f = "ball0.png" if li % 2 == 0 else "ball1.png"
-        s.put(f, x, y, 0.15, rot=1, spin=5 if (c + r) % 2 else -5)
+        s.put(f, x, y, 0.2, rot=1, spin=5 if (c + r) % 2 else -5)
     s.comment("the star rows: a beat apart, each rippling out from its middle star")
     for i in range(9):
         x = 320 + (i - 4) * 58
         ripple = -2 * abs(i - 4)
-        s.put("star1.png" if i % 2 == 0 else "cyanstar0.png", x, 90, 0.5 if i % 2 == 0 else 0.9,
+        s.put("star1.png" if i % 2 == 0 else "cyanstar0.png", x, 44, 0.5 if i % 2 == 0 else 0.9,
               rot=1, spin=4 if i % 2 else -4, mode="pulse", timing=ripple)
-        s.put("star1.png" if i % 2 == 1 else "cyanstar0.png", x, 270, 0.5 if i % 2 == 1 else 0.9,
+        s.put("star1.png" if i % 2 == 1 else "cyanstar0.png", x, 306, 0.5 if i % 2 == 1 else 0.9,
               rot=1, spin=-4 if i % 2 else 4, mode="pulse", timing=-25 + ripple)
     check_title_safe(s)
     s.write()
@@ -530,11 +535,11 @@ def ferolin():
 below, always shown; the last nine
 sprites, a row of blue lights under the name, light up one after another on
 every row and start again after the ninth.""")
-    for li, c, r, x, y in text_pixels("FEROLIN", 320, 160, 14):
-        s.put("white1.png" if r < 2 else "orange0.png", x, y, 0.12 if r < 2 else 0.125)
+    for li, c, r, x, y in text_pixels("FEROLIN", 320, 118, 14, cell_y=19):
+        s.put("white1.png" if r < 2 else "orange0.png", x, y, 0.145 if r < 2 else 0.15)
     s.comment("the nine lights that the scene reveals in turn")
     for i in range(9):
-        s.put("flare3.png", 320 + (i - 4) * 60, 268, 1.1)
+        s.put("flare3.png", 320 + (i - 4) * 62, 306, 1.3)
     check_title_safe(s)
     s.write()
 
@@ -543,14 +548,14 @@ def eyezandrel():
     s = Scene("eyezandrel", """
 "cred3" (white): EYEZANDREL in small dark boxes that turn on the spot, under
 a pair of eyes whose pupils dart about in clean dark sockets.""")
-    for ex in (262, 378):
-        s.put("black0.png", ex, 104, 2.1)
-        s.put("32white002.png", ex, 104, 2.3)
-        s.put("ball1.png", ex, 104, 0.36, mode="jitter")
+    for ex in (250, 390):
+        s.put("black0.png", ex, 88, 2.5)
+        s.put("32white002.png", ex, 88, 2.6)
+        s.put("ball1.png", ex, 88, 0.42, mode="jitter")
     colours = [("blue1.png", 0.08), ("black5.png", 0.08)]
-    for li, c, r, x, y in text_pixels("EYEZANDREL", 320, 250, 9.3):
+    for li, c, r, x, y in text_pixels("EYEZANDREL", 320, 270, 9.6, cell_y=15):
         f, k = colours[li % 2]
-        s.put(f, x, y, k, rot=1, spin=3 if li % 2 else -3)
+        s.put(f, x, y, k + 0.01, rot=1, spin=3 if li % 2 else -3)
     check_title_safe(s)
     s.write()
 
