@@ -357,6 +357,7 @@ def vt_switch(m, check):
     t_away = now_us(m)
     m.sh("chvt 2; sleep 2")
     away = scanout(m).get("fb")
+    rc, vt = m.sh("cat /sys/class/tty/tty0/active")
     t0 = now_us(m)
     flips_away = len([r for r in frames_after(m, t_away + 500000) if r[0] < t0])
     m.sh("chvt 1")
@@ -364,8 +365,8 @@ def vt_switch(m, check):
     said = [l.split(": ", 1)[-1] for l in journal(m, t_away) if "kvodemo:" in l]
     check("a VT switch away and back: the show survives, picture back",
           back and main_pid(m) == pid and away not in fbs,
-          "pid %d then %d; away: fb %s (the show's %s), %d frames; back %s; said %s" %
-          (pid, main_pid(m), away, sorted(f for f in fbs if f), flips_away, bool(back),
+          "pid %d then %d; away: %s, fb %s (the show's %s), %d frames; back %s; said %s" %
+          (pid, main_pid(m), vt.strip(), away, sorted(f for f in fbs if f), flips_away, bool(back),
            " | ".join(said) or "nothing"))
 
 

@@ -77,7 +77,11 @@ def main():
           flush=True)
     pool = concurrent.futures.ThreadPoolExecutor(1)
     args.references = pool.submit(references, args)
-    if install(args, accel):
+    installed = install(args, accel)
+    # The references were made while the first boot installed the package:
+    # the checked boot has the machine to itself (its start is timed).
+    args.references.result()
+    if installed:
         m = machine.Machine(args.arch, args.cache, args.work, accel)
         try:
             checks.run(args, m, check)

@@ -1,5 +1,6 @@
 // Records the capture side of snd-aloop (plughw:Loopback,1,0, whatever
-// format the playing side opened it with, converted to 44100 Hz, stereo,
+// format and rate the playing side opened it with (dmix: 48000 Hz),
+// converted to 44100 Hz, stereo,
 // 16-bit) until SIGTERM or SIGINT, into OUT.raw, and prints the
 // CLOCK_MONOTONIC microseconds at which its first sample was played into the
 // loop: each read's time less what it brought and what still waits in the
@@ -23,7 +24,7 @@ int main(int argc, char **argv) {
   snd_pcm_t *pcm;
   int err = snd_pcm_open(&pcm, "plughw:Loopback,1,0", SND_PCM_STREAM_CAPTURE, 0);
   if (err < 0) { fprintf(stderr, "record: %s\n", snd_strerror(err)); return 1; }
-  err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2, 44100, 0, 100000);
+  err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2, 44100, 1, 100000);
   if (err < 0) { fprintf(stderr, "record: %s\n", snd_strerror(err)); return 1; }
   FILE *out = fopen(argv[1], "wb");
   if (!out) { perror(argv[1]); return 1; }
