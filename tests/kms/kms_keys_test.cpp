@@ -12,6 +12,7 @@
 
 #include "kms_keys.h"
 #include "kvolib_platform.h"
+#include "platform_keys.h"
 
 namespace {
 
@@ -24,13 +25,14 @@ TEST(KmsKeys, CodesAsTheX11LayerReportsThem) {
   struct { int code, key; } cases[] = {
       {KEY_ESC, KMS_KEY_ESCAPE}, {KEY_LEFT, KVO_KEY_LEFT}, {KEY_RIGHT, KVO_KEY_RIGHT},
       {KEY_UP, KVO_KEY_UP},      {KEY_DOWN, KVO_KEY_DOWN}, {KEY_SPACE, ' '},
+      {KEY_ENTER, KVO_KEY_ENTER}, {KEY_KPENTER, KVO_KEY_ENTER}, {KEY_BACKSPACE, KVO_KEY_BACKSPACE},
+      {KEY_TAB, KVO_KEY_TAB}, {KEY_LEFTSHIFT, KVO_KEY_SHIFT}, {KEY_RIGHTCTRL, KVO_KEY_CTRL},
+      {KEY_LEFTALT, KVO_KEY_ALT},
       {KEY_A, 'a'}, {KEY_L, 'l'}, {KEY_Q, 'q'}, {KEY_P, 'p'}, {KEY_Z, 'z'}, {KEY_M, 'm'},
       {KEY_R, 'r'}, {KEY_1, '1'}, {KEY_9, '9'}, {KEY_0, '0'}, {KEY_MINUS, '-'},
       {KEY_DOT, '.'}, {KEY_SLASH, '/'}, {KEY_GRAVE, '`'},
       // keys of no printable character on X11's first level: not reported
-      {KEY_ENTER, KVO_KEY_NONE}, {KEY_TAB, KVO_KEY_NONE}, {KEY_BACKSPACE, KVO_KEY_NONE},
-      {KEY_LEFTSHIFT, KVO_KEY_NONE}, {KEY_F1, KVO_KEY_NONE}, {KEY_KP1, KVO_KEY_NONE},
-      {KEY_KPENTER, KVO_KEY_NONE}, {BTN_LEFT, KVO_KEY_NONE}, {-1, KVO_KEY_NONE}, {KEY_MAX + 1, KVO_KEY_NONE},
+      {KEY_F1, KVO_KEY_NONE}, {KEY_KP1, KVO_KEY_NONE}, {BTN_LEFT, KVO_KEY_NONE}, {-1, KVO_KEY_NONE}, {KEY_MAX + 1, KVO_KEY_NONE},
   };
   for (const auto &c : cases) EXPECT_EQ(kms_evdev_key(c.code), c.key) << "code " << c.code;
   // Every letter comes from exactly one key.
@@ -48,11 +50,33 @@ TEST(KmsKeys, PressesQueueReleasesDoNotEscapeEnds) {
   EXPECT_FALSE(kms_key_changed(KEY_RIGHT, 1));
   EXPECT_FALSE(kms_key_changed(KEY_RIGHT, 0));
   EXPECT_FALSE(kms_key_changed(KEY_SPACE, 1));
-  EXPECT_FALSE(kms_key_changed(KEY_LEFTSHIFT, 1));
+  EXPECT_FALSE(kms_key_changed(KEY_F1, 1));
   EXPECT_TRUE(kms_key_changed(KEY_ESC, 1));
   EXPECT_FALSE(kms_key_changed(KEY_ESC, 0));
   EXPECT_EQ(kvo_platform_next_key(), KVO_KEY_RIGHT);
   EXPECT_EQ(kvo_platform_next_key(), ' ');
+  EXPECT_EQ(kvo_platform_next_key(), KVO_KEY_NONE);
+  kms_key_changed(KEY_SPACE, 0);
+}
+
+TEST(KmsKeys, TheKeyStateSeesPressesHoldsAndReleases) {
+  drain_keys();
+  kvo_platform_keys_tic();
+  kms_key_changed(KEY_LEFT, 1);
+  kms_key_changed(KEY_LEFT, 2);  // evdev's autorepeat of a held key
+  kvo_platform_keys_tic();
+  EXPECT_TRUE(kvo_key_down(KVO_KEY_LEFT));
+  EXPECT_TRUE(kvo_key_pressed(KVO_KEY_LEFT));
+  EXPECT_FALSE(kvo_key_released(KVO_KEY_LEFT));
+  kvo_platform_keys_tic();
+  EXPECT_TRUE(kvo_key_down(KVO_KEY_LEFT)) << "still held";
+  EXPECT_FALSE(kvo_key_pressed(KVO_KEY_LEFT)) << "a repeat is no new press";
+  kms_key_changed(KEY_LEFT, 0);
+  kvo_platform_keys_tic();
+  EXPECT_FALSE(kvo_key_down(KVO_KEY_LEFT));
+  EXPECT_TRUE(kvo_key_released(KVO_KEY_LEFT));
+  EXPECT_EQ(kvo_platform_next_key(), KVO_KEY_LEFT);
+  EXPECT_EQ(kvo_platform_next_key(), KVO_KEY_LEFT) << "the repeat is queued, as on X11";
   EXPECT_EQ(kvo_platform_next_key(), KVO_KEY_NONE);
 }
 

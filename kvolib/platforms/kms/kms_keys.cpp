@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "kvolib_platform.h"
+#include "platform_keys.h"
 
 int kms_evdev_key(int code) {
   switch (code) {
@@ -19,6 +20,12 @@ int kms_evdev_key(int code) {
     case KEY_UP: return KVO_KEY_UP;
     case KEY_DOWN: return KVO_KEY_DOWN;
     case KEY_SPACE: return ' ';
+    case KEY_ENTER: case KEY_KPENTER: return KVO_KEY_ENTER;
+    case KEY_BACKSPACE: return KVO_KEY_BACKSPACE;
+    case KEY_TAB: return KVO_KEY_TAB;
+    case KEY_LEFTSHIFT: case KEY_RIGHTSHIFT: return KVO_KEY_SHIFT;
+    case KEY_LEFTCTRL: case KEY_RIGHTCTRL: return KVO_KEY_CTRL;
+    case KEY_LEFTALT: case KEY_RIGHTALT: return KVO_KEY_ALT;
     case KEY_MINUS: return '-';
     case KEY_EQUAL: return '=';
     case KEY_LEFTBRACE: return '[';
@@ -46,9 +53,9 @@ int kms_evdev_key(int code) {
 
 bool kms_key_changed(int code, int down) {
   const int key = kms_evdev_key(code);
-  if (!down || key == KVO_KEY_NONE) return false;
-  if (key == KMS_KEY_ESCAPE) return true;
-  kvo_platform_key_pressed(key);
+  if (key == KVO_KEY_NONE) return false;
+  if (key == KMS_KEY_ESCAPE) return down != 0;
+  kvo_platform_key_changed(key, down);
   return false;
 }
 

@@ -20,8 +20,9 @@
 int kms_evdev_key(int code);
 
 // The one way a key's change reaches the show: Escape pressed ends it (the
-// result is then true); another known key pressed (or repeated) goes into
-// the queue of pressed keys.
+// result is then true); another known key goes to the platform's
+// kvo_platform_key_changed, as the x11 layer's do: a press (or repeat) into
+// the queue of pressed keys, and every press and release into the key state.
 bool kms_key_changed(int code, int down);
 
 // Whether a device whose key capabilities are the bits (EVIOCGBIT(EV_KEY),
