@@ -7,10 +7,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <vector>
-
 #include "kvolib_platform.h"
-#include "kvolib_hooks.h"
+#include "readback.h"
 #include "window_layer.h"
 
 // The window request and the window's size (see kvolib_platform.h).
@@ -178,48 +176,8 @@ void kvo_platform_interrupt_waits(void) { kvo_waits_interrupted = 1; }
 
 int kvo_platform_paced_by_display(void) { return kvo_window && kvo_window->paced_by_display; }
 
-static void (*present_hook)(void);
-
-void kvo_platform_set_present_hook(void (*hook)(void)) { present_hook = hook; }
-
-int kvo_platform_read_pixels_bottom_up(unsigned char *rgba) {
-  const int w = kvo_screen_width, h = kvo_screen_height;
-  if (w <= 0 || h <= 0) return -1;
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  return glGetError() == GL_NO_ERROR ? 0 : -1;
-}
-
-int kvo_platform_read_pixels_bottom_up_native(unsigned char *pixels, int *bgra) {
-  static const int can = [] {
-    const char *all = (const char *)glGetString(GL_EXTENSIONS);
-    return all && strstr(all, "GL_EXT_read_format_bgra") ? 1 : 0;
-  }();
-  *bgra = can;
-  if (!can) return kvo_platform_read_pixels_bottom_up(pixels);
-  const int w = kvo_screen_width, h = kvo_screen_height;
-  if (w <= 0 || h <= 0) return -1;
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
-  return glGetError() == GL_NO_ERROR ? 0 : -1;
-}
-
-int kvo_platform_read_pixels(unsigned char *rgba) {
-  if (kvo_platform_read_pixels_bottom_up(rgba) != 0) return -1;
-  // GL counts rows from the bottom; images count them from the top.
-  const int h = kvo_screen_height;
-  const size_t stride = (size_t)kvo_screen_width * 4;
-  std::vector<unsigned char> row(stride);
-  for (int top = 0, bottom = h - 1; top < bottom; top++, bottom--) {
-    memcpy(row.data(), rgba + (size_t)top * stride, stride);
-    memcpy(rgba + (size_t)top * stride, rgba + (size_t)bottom * stride, stride);
-    memcpy(rgba + (size_t)bottom * stride, row.data(), stride);
-  }
-  return 0;
-}
-
 void kvo_platform_swapbuffers(void) {
-  if (present_hook) present_hook();
+  kvo_platform_run_present_hook();
   if (kvo_window && kvo_window->present)
     kvo_window->present(display, surface);
   else
