@@ -80,6 +80,17 @@ Bytes xm_pattern_loop() {
   return xm::write(m);
 }
 
+// Pattern delays: row 5 held 3 times (EE2), row 9 twice (EE1), and a jump
+// back at the song's end. (A delay on the jumping row itself libmikmod
+// plays on the jump's target, not on that row as libopenmpt does.)
+Bytes xm_pattern_delay() {
+  xm::Module m = xm_song(2, 16);
+  fx(m, 0, 5, 0x0E, 0xE2);
+  fx(m, 0, 9, 0x0E, 0xE1);
+  fx(m, 1, 15, 0x0B, 0);
+  return xm::write(m);
+}
+
 // Breaks and tempo changes: the header's speed 6 at 125 BPM, then speed 3
 // from row 2, 150 BPM from the second pattern, and each pattern broken off
 // early (D00 at row 8, D04 to the third pattern's row 4).
@@ -160,6 +171,7 @@ std::vector<Case> cases() {
       {"xm loop back at the end", xm_loop_back(), 0, 4},
       {"xm pattern loops", xm_pattern_loop(), 0, 3},
       {"xm breaks and tempo changes", xm_breaks_and_tempo(), 0, 3},
+      {"xm pattern delays", xm_pattern_delay(), 0, 2},
       {"s3m skip markers", s3m_skip_markers(), 0, 6},
       {"s3m skip markers from order 5", s3m_skip_markers(), 5, 6},
       {"s3m from the position after a marker", s3m_skip_markers(), 2, 6},
