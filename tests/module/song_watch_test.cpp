@@ -3,7 +3,7 @@
 // back to a position it has played, and a position that plays more than 16
 // times its pattern's rows in one visit has jumped back to itself; a pattern
 // loop of up to 16 plays, forward jumps and skipped rows do not end it.
-// And the silent clocks' song, which ends after the standard 24 positions.
+// And the silent clocks' song, which ends after the song's 23 positions.
 #include <gtest/gtest.h>
 
 #include <vector>

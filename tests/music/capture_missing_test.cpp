@@ -1,7 +1,7 @@
 // The capture mode without "aac.xm": the one line about the file, the song
 // counts as finished for the capture's music, every request gives exactly
 // that many zero frames, and the position follows the frames asked for at
-// the song's pace, to the silent song's end after 24 positions, and
+// the song's pace, to the silent song's end after its 23 positions, and
 // again from the start after songrestart.
 #include <gtest/gtest.h>
 
