@@ -43,10 +43,11 @@ rm -rf "$work"
 mkdir -p "$work/share"
 cp "$deb" "$work/share/"
 
-# The machine's root: what the rig needs, the kernel, and what the package
+# The machine's root: what the rig needs (chvt from kbd, pkill from procps),
+# the kernel, and what the package
 # depends on, so that apt installs it there without a network.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/[[:space:]]//g' | grep . | sort -u)
-packages=$(printf '%s\n' systemd systemd-sysv udev kmod alsa-utils libdrm-tests initramfs-tools \
+packages=$(printf '%s\n' systemd systemd-sysv udev kmod procps kbd alsa-utils libdrm-tests initramfs-tools \
   "$kernel_pkg" $depends | sort -u | paste -sd, -)
 key=$( (echo "$arch $packages"; cat tests/vm/guest/*) | sha256sum | cut -c1-16)
 cache=${KVO_VM_CACHE:-$HOME/.cache/kvodemo-vm}/$key

@@ -284,7 +284,8 @@ def heard_and_seen(args, m, check):
             break
         time.sleep(0.3)
     rows = frames_after(m, t0)
-    m.sh("pkill -TERM -x record; sleep 0.5; cp /tmp/rec.raw /mnt/host/rec.raw; "
+    m.sh("pkill -TERM -x record; for i in $(seq 50); do pgrep -x record >/dev/null || break; sleep 0.1; done; "
+         "cp /tmp/rec.raw /mnt/host/rec.raw; "
          "rm /run/systemd/system/kvodemo.service.d/start.conf; systemctl daemon-reload")
     rc, rec_txt = m.sh("cat /tmp/rec.txt /tmp/rec.err")
     lines = journal(m, t0)
@@ -355,7 +356,10 @@ def vt_switch(m, check):
     pid = main_pid(m)
     fbs = program_fbs(m)
     t_away = now_us(m)
-    m.sh("chvt 2; sleep 2")
+    rc, out = m.sh("chvt 2 && sleep 2")
+    if rc != 0:
+        check("a VT switch away and back: the show survives, picture back", False, "chvt: " + out.strip())
+        return
     away = scanout(m).get("fb")
     rc, vt = m.sh("cat /sys/class/tty/tty0/active")
     t0 = now_us(m)

@@ -28,8 +28,11 @@ int main(int argc, char **argv) {
   if (err < 0) { fprintf(stderr, "record: %s\n", snd_strerror(err)); return 1; }
   FILE *out = fopen(argv[1], "wb");
   if (!out) { perror(argv[1]); return 1; }
-  signal(SIGTERM, on_signal);
-  signal(SIGINT, on_signal);
+  // No SA_RESTART: a signal ends the read that waits for sound.
+  struct sigaction sa = {0};
+  sa.sa_handler = on_signal;
+  sigaction(SIGTERM, &sa, NULL);
+  sigaction(SIGINT, &sa, NULL);
   static int16_t buf[2 * 441];
   size_t cap = 1 << 16, n = 0;
   double *first = malloc(cap * sizeof *first);
