@@ -36,6 +36,11 @@ void startmoduletrial(const char *path) {
   if (!ahead.cached) ahead.child = startvet(ahead.bytes, kModuleVetSeconds);
 }
 
+bool moduletrialpending(const char *path) {
+  return ahead.started && ahead.path == path && ahead.read && !ahead.cached &&
+         !boundedchilddone(ahead.child);
+}
+
 int acceptmodule(const char *path, std::vector<char> &bytes) {
   std::string why;
   bool passed, cached = false;

@@ -10,6 +10,8 @@
 
 void startmoduletrial(const char *) {}
 
+bool moduletrialpending(const char *) { return false; }
+
 int acceptmodule(const char *path, std::vector<char> &bytes) {
   std::string why;
   if (readmodulefile(path, bytes, why) == 0) return 0;

@@ -54,6 +54,10 @@ typedef struct boundedchild_t {
 boundedchild_t startboundedchild(int (*body)(int report_fd, void *arg), void *arg,
                                  double bound_seconds);
 childoutcome_t finishboundedchild(const boundedchild_t &child);
+// Whether finishboundedchild would now return at once (or nearly): the
+// child has written its report or ended, or its bound is past. Waits for
+// nothing.
+bool boundedchilddone(const boundedchild_t &child);
 
 // The trial of vetmodule, started: its child sees bytes as they are now.
 boundedchild_t startvet(const std::vector<char> &bytes, double bound_seconds);
@@ -84,6 +88,11 @@ int acceptmodule(const char *path, std::vector<char> &bytes);
 // starts threads (a GL driver's): the child is then a copy of a smaller
 // process. In a browser (module_accept_web.cpp) it does nothing.
 void startmoduletrial(const char *path);
+
+// True while the trial that startmoduletrial started for path is still
+// running (acceptmodule would wait for it); false when there is none, it
+// is not needed (a pass on record) or it is over. Waits for nothing.
+bool moduletrialpending(const char *path);
 
 // libmikmod's load of bytes that passed acceptmodule, once libmikmod is
 // initialised: the module, or null after one line on standard error.
