@@ -79,7 +79,9 @@ int kvo_application_update(void) {
 int kvo_application_drawframe(void) {
   capture_audio_before();
   if (sound) {
-    if (!xmplaying) {
+    // Until the song's verdict is in, the show holds at its start: the
+    // song position stays where start_rewind put it, and no sound plays.
+    if (!xmplaying && !playxm_waits()) {
       playxm();
       if (module) trace("music: aac.xm on libmikmod's \"%s\" driver", md_driver ? md_driver->Name : "?");
       else trace("music: none, the silent clock");

@@ -39,6 +39,11 @@ void startmoduletrial(const char *path, int start) {
   if (!ahead.cached) ahead.child = startvet(trial_t{&ahead.bytes, start}, kModuleVetSeconds);
 }
 
+bool moduletrialpending(const char *path) {
+  return ahead.started && ahead.path == path && ahead.read && !ahead.cached &&
+         !boundedchilddone(ahead.child);
+}
+
 int acceptmodule(const char *path, int start, std::vector<char> &bytes,
                  unsigned long long *song_frames) {
   std::string why;

@@ -10,6 +10,8 @@
 
 void startmoduletrial(const char *, int) {}
 
+bool moduletrialpending(const char *) { return false; }
+
 int acceptmodule(const char *path, int, std::vector<char> &bytes, unsigned long long *song_frames) {
   std::string why;
   *song_frames = 0;

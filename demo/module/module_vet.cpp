@@ -173,6 +173,14 @@ boundedchild_t startboundedchild(int (*body)(int, void *), void *arg, double bou
   return child;
 }
 
+bool boundedchilddone(const boundedchild_t &child) {
+  if (child.pid < 0 || seconds_now() >= child.deadline) return true;
+  // It writes its report as it ends, and its end of the pipe closes when
+  // it exits: either makes the report readable.
+  pollfd p{child.report_fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0;
+}
+
 childoutcome_t finishboundedchild(const boundedchild_t &child) {
   childoutcome_t out{CHILD_NOT_RUN, child.code, std::string()};
   if (child.pid < 0) return out;

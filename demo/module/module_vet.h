@@ -54,6 +54,10 @@ typedef struct boundedchild_t {
 boundedchild_t startboundedchild(int (*body)(int report_fd, void *arg), void *arg,
                                  double bound_seconds);
 childoutcome_t finishboundedchild(const boundedchild_t &child);
+// Whether finishboundedchild would now return at once (or nearly): the
+// child has written its report or ended, or its bound is past. Waits for
+// nothing.
+bool boundedchilddone(const boundedchild_t &child);
 
 // What one trial plays: the module's bytes, and the order position (the
 // file's numbering, module_orders.h) the show starts at.
@@ -96,6 +100,11 @@ int acceptmodule(const char *path, int start, std::vector<char> &bytes,
 // starts threads (a GL driver's): the child is then a copy of a smaller
 // process. In a browser (module_accept_web.cpp) it does nothing.
 void startmoduletrial(const char *path, int start);
+
+// True while the trial that startmoduletrial started for path is still
+// running (acceptmodule would wait for it); false when there is none, it
+// is not needed (a pass on record) or it is over. Waits for nothing.
+bool moduletrialpending(const char *path);
 
 // libmikmod's load of bytes that passed acceptmodule, once libmikmod is
 // initialised: the module, or null after one line on standard error.

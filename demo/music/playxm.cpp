@@ -63,6 +63,11 @@ void playxm_prepare(int start) {
 #endif
 }
 
+int playxm_waits(void) {
+  // A recording's frames follow the music from its first frame: it waits.
+  return !xmplaying && !music_capture_requested() && moduletrialpending(kSongFile);
+}
+
 int playxm(void) {
   if (xmplaying) return 0;
   xmplaying = 1;

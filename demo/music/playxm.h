@@ -37,6 +37,13 @@ int playxm(void);
 // (song_length.h). Call it before any other thread is started.
 void playxm_prepare(int start);
 
+// 1 while playxm would have to wait for the song's trial (started by
+// playxm_prepare, still running; never while recording): the show then
+// draws its first frames at its start, silent, and calls playxm once the
+// verdict is in, so that a slow trial (seconds on a Pi Zero) does not hold
+// the first picture back.
+int playxm_waits(void);
+
 // Once per frame: services the player while the song plays, copies its
 // position into xmtrack and xmrow and looks at it for the song's end
 // (songplayedout); without a loaded module the position comes from the

@@ -36,9 +36,21 @@ EnvList SanitizerEnvironment(const EnvList &env) {
   return {{"ASAN_SYMBOLIZER_PATH", symbolizer}};
 }
 
+// The cache folder of the programs a test starts: one of this process's
+// own, so that what they keep there (the song's trial passed) neither comes
+// from nor lands in the cache of whoever runs the tests. A test that gives
+// XDG_CACHE_HOME itself keeps its own.
+static EnvList CacheEnvironment(const EnvList &env) {
+  for (const auto &kv : env)
+    if (kv.first == "XDG_CACHE_HOME") return {};
+  static TempDir cache("kvo-test-cache");
+  return {{"XDG_CACHE_HOME", cache.path()}};
+}
+
 std::vector<std::string> ChildEnvironment(const EnvList &env) {
   EnvList all = env;
   for (const auto &kv : SanitizerEnvironment(env)) all.push_back(kv);
+  for (const auto &kv : CacheEnvironment(env)) all.push_back(kv);
   std::vector<std::string> entries;
   for (char **e = environ; *e; e++) {
     const std::string name = NameOf(*e);
