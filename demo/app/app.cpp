@@ -81,13 +81,16 @@ int kvo_application_drawframe(void) {
   if (sound) {
     // Until the song's verdict is in, the show holds at its start: the
     // song position stays where start_rewind put it, and no sound plays.
-    if (!xmplaying && !playxm_waits()) {
+    const bool waiting = !xmplaying && playxm_waits();
+    if (!xmplaying && !waiting) {
       playxm();
       if (module) trace("music: aac.xm on libmikmod's \"%s\" driver", md_driver ? md_driver->Name : "?");
       else trace("music: none, the silent clock");
       start_music();
     }
-    preview_keys();
+    // The author's keys wait with the song: before it is loaded there are
+    // no positions to move through, and a key taken now would be lost.
+    if (!waiting) preview_keys();
     xmupdate();
   } else {
     preview_keys();
