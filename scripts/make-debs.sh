@@ -175,7 +175,10 @@ make_dev_deb() {
   local doc=$root/usr/share/doc/libkvolib-dev
   rm -rf "$root"
   mkdir -p "$root/DEBIAN" "$doc"
+  # Without GoogleTest the tree leaves out its tests and benchmarks, and
+  # with them every library only they need.
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
     -DCMAKE_INSTALL_LIBDIR="lib/$triplet" ${toolchain[@]+"${toolchain[@]}"} >"$work/libkvolib-build.log" 2>&1 ||
     { echo "make-debs: configuring kvolib for $arch failed (see $work/libkvolib-build.log)" >&2; return 1; }
   cmake --build "$build" -j"$jobs" --target kvolib_platform kvolib kvolib_runtime >>"$work/libkvolib-build.log" 2>&1 ||
