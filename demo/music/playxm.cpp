@@ -149,6 +149,7 @@ int xmupdate(void) {
 #else
   sound_output_show_position(songplayedposition(), songplayedrow(), &xmtrack, &xmrow);
 #endif
+  songheard(xmtrack, xmrow);
   // The show counts positions as the file's order list does.
   xmtrack = songfileposition(xmtrack);
   return 0;

@@ -2,6 +2,7 @@
 #include "song_end.h"
 
 #include <string.h>
+#include <time.h>
 
 #include "mixer_driver.h"
 #include "music_position.h"
@@ -19,6 +20,27 @@ const UWORD kEndOfSong = 0xFFFF;
 const long kMostPlaysOfOnePattern = 16;
 
 songwatch_t show_watch;
+
+// The show's song is over once the place where it was over is heard: the
+// mixer runs ahead of the loudspeaker by the output's latency, and the
+// last row should be heard and shown before the show ends or loops. An
+// output that never gets there (one that stopped) is waited for this long.
+const double kMostWaitSeconds = 12.0;
+bool end_found;          // show_watch.over, with the place below
+int end_position, end_row;  // the played place at which the song was over
+timespec end_found_at;
+bool end_heard;
+
+double seconds_since(const timespec &t) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (double)(now.tv_sec - t.tv_sec) + (now.tv_nsec - t.tv_nsec) / 1e9;
+}
+
+void forget_end(void) {
+  end_found = false;
+  end_heard = false;
+}
 
 bool was_played(const songwatch_t *w, int p) { return (w->played[p >> 3] >> (p & 7)) & 1; }
 void mark_played(songwatch_t *w, int p) { w->played[p >> 3] |= (uint8_t)(1u << (p & 7)); }
@@ -80,22 +102,38 @@ int songisempty(const MODULE *m) {
   return m->numpos == 0 || !m->positions || m->positions[0] == kEndOfSong;
 }
 
-void songwatchstart(void) { songwatch_reset(&show_watch); }
+void songwatchstart(void) {
+  songwatch_reset(&show_watch);
+  forget_end();
+}
 
 void songobserve(void) {
   if (!module) return;
   const songlook_t look = songwatch_look(module);
   songwatch_observe(&show_watch, &look);
+  if (show_watch.over && !end_found) {
+    end_found = true;
+    end_position = look.position;
+    end_row = look.row;
+    clock_gettime(CLOCK_MONOTONIC, &end_found_at);
+  }
+}
+
+void songheard(int position, int row) {
+  if (!end_found || end_heard) return;
+  const bool there = position == end_position && row == end_row;
+  end_heard = there || seconds_since(end_found_at) >= kMostWaitSeconds;
 }
 
 int songplayedout(void) {
-  if (module) return show_watch.over;
+  if (module) return end_heard ? 1 : 0;
   if (!xmplaying) return 0;  // the music has not started yet
   return xmtrack >= SILENTSONG_POSITIONS ? 1 : 0;
 }
 
 void songrestart(void) {
   songwatch_reset(&show_watch);
+  forget_end();
   if (module) {
     // The output restarted too: the mixer's part-done tick would otherwise
     // delay the new start by up to a tick (and the clock driver restarts its

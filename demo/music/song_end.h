@@ -51,8 +51,14 @@ int songisempty(const MODULE *m);
 void songwatchstart(void);
 // After each service of the player: one look at the module.
 void songobserve(void);
-// 1 once the show's song has played out: the module (see above), or the
-// silent clock past its last position; 0 before playxm has run.
+// After each frame's position is worked out: the position heard now
+// (libmikmod's numbering). The module's song is over for the show once the
+// place where it played out is heard (at most 12 s after the mixer got
+// there), so that its last row is heard and shown first.
+void songheard(int position, int row);
+// 1 once the show's song has played out and been heard: the module (see
+// above), or the silent clock past its last position; 0 before playxm has
+// run.
 int songplayedout(void);
 // Starts the song over from its first position (KVO_LOOP): the module at
 // position 0 with its initial speed, tempo and volume, or the silent clock

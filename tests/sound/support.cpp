@@ -243,7 +243,7 @@ static bool IsClearedVariable(const std::string &name) {
          name.rfind("PULSE_", 0) == 0 || name == "XDG_RUNTIME_DIR";
 }
 
-Demo::Demo(const Env &env) {
+Demo::Demo(const Env &env, const std::string &dir) {
   static int counter;
   err_path_ = "/tmp/kvo-sound-demo-" + std::to_string(getpid()) + "-" +
               std::to_string(counter++) + ".err";
@@ -266,7 +266,7 @@ Demo::Demo(const Env &env) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (chdir(KVO_RUN_DIR) != 0) _exit(126);
+    if (chdir(dir.c_str()) != 0) _exit(126);
     int null = open("/dev/null", O_RDWR);
     int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(null, 0);

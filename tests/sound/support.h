@@ -72,10 +72,11 @@ class Recorder {
   std::string error_;
 };
 
-// The built demo run in its run folder as a child, standard error kept.
+// The built demo run in its run folder (or in `dir`) as a child, standard
+// error kept.
 class Demo {
  public:
-  Demo(const Env &env);
+  Demo(const Env &env, const std::string &dir = KVO_RUN_DIR);
   ~Demo();
   pid_t pid() const { return pid_; }
   // Waits up to timeout_ms for the child to end; true when it did.
