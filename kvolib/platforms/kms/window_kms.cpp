@@ -119,20 +119,31 @@ volatile sig_atomic_t restored = 0;
 
 std::string where() { return S.connector + " (" + S.path + ")"; }
 
+// The CRTC as it was before the show (the console's framebuffer); with
+// none to go back to, off at the end (closing the device then gives the
+// console its own), and left as it is for a switch to another VT. Only
+// system calls: runs in signal handlers too.
+void show_console_crtc(bool at_end) {
+  if (S.fd < 0 || !S.crtc_set) return;
+  const drmModeCrtc *c = S.saved_crtc;
+  const bool saved = c && c->mode_valid && c->buffer_id;
+  if (!saved && !at_end) return;
+  if (S.plane_id) drmModeSetPlane(S.fd, S.plane_id, S.crtc_id, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  if (saved)
+    drmModeSetCrtc(S.fd, c->crtc_id, c->buffer_id, c->x, c->y, &S.connector_id, 1,
+                   const_cast<drmModeModeInfo *>(&c->mode));
+  else
+    drmModeSetCrtc(S.fd, S.crtc_id, 0, 0, 0, nullptr, 0, nullptr);
+}
+
+void before_vt_away(void) { show_console_crtc(false); }
+
 // Only system calls and plain stores: runs in signal handlers too.
 void restore(void) {
   if (restored) return;
   restored = 1;
   if (S.tty_raw) tcsetattr(STDIN_FILENO, TCSANOW, &S.tty_saved);
-  if (S.fd >= 0 && S.crtc_set) {
-    if (S.plane_id) drmModeSetPlane(S.fd, S.plane_id, S.crtc_id, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const drmModeCrtc *c = S.saved_crtc;
-    if (c && c->mode_valid && c->buffer_id)
-      drmModeSetCrtc(S.fd, c->crtc_id, c->buffer_id, c->x, c->y, &S.connector_id, 1,
-                     const_cast<drmModeModeInfo *>(&c->mode));
-    else
-      drmModeSetCrtc(S.fd, S.crtc_id, 0, 0, 0, nullptr, 0, nullptr);
-  }
+  show_console_crtc(true);
   // After the CRTC: the console's text is drawn again on its own framebuffer.
   kms_vt_restore();
 }
@@ -597,7 +608,8 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
   console_raw();
   bool in_front = true;
   std::string vt_error;
-  if (kms_vt_take(STDIN_FILENO, S.fd, &in_front, &vt_error) != KMS_VT_NONE && !vt_error.empty())
+  if (kms_vt_take(STDIN_FILENO, S.fd, before_vt_away, &in_front, &vt_error) != KMS_VT_NONE &&
+      !vt_error.empty())
     kvo_say("%s", vt_error.c_str());
   S.uevent_fd = kms_uevent_open();
   kms_keyboards_scan(&S.keyboards, "/dev/input");
