@@ -570,9 +570,32 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
     kvo_say("%s", kms_msg_lock_held(lock, holder).c_str());
     return nullptr;
   }
+  // KVO_WAIT_FOR_SCREEN=1 (the boot unit): no DRM device or no screen yet
+  // (a driver loading late, a TV switched on after the machine) is waited
+  // for, said once; the kernel's device events say when to look again, and
+  // a look every 10 s catches a screen that sends none.
+  const char *wait_env = getenv("KVO_WAIT_FOR_SCREEN");
+  const bool wait = wait_env && strcmp(wait_env, "1") == 0;
+  if (wait_env && *wait_env && !wait && strcmp(wait_env, "0") != 0)
+    kvo_die(2, "KVO_WAIT_FOR_SCREEN \"%s\" is not 0 or 1", wait_env);
+  const int events = wait ? kms_uevent_open() : -1;
   std::vector<int> fds;
-  std::vector<kms_device_t> devices = kms_probe_devices("/dev/dri", &fds);
-  kms_choice_t choice = kms_choose(devices, request);
+  std::vector<kms_device_t> devices;
+  kms_choice_t choice;
+  for (bool said = false;;) {
+    devices = kms_probe_devices("/dev/dri", &fds);
+    choice = kms_choose(devices, request);
+    if (!wait || (choice.failure != KMS_NO_DEVICE && choice.failure != KMS_NO_DISPLAY)) break;
+    kms_close_devices(fds, -1);
+    if (!said) kvo_say("%s; waiting for one (KVO_WAIT_FOR_SCREEN=1)", choice.message.c_str());
+    said = true;
+    struct pollfd p = {events, POLLIN, 0};
+    if (poll(&p, events >= 0 ? 1 : 0, 10000) > 0) {
+      usleep(200 * 1000);  // udev makes a new device node usable a moment later
+      kms_uevent_drain(events, [](const kms_uevent_t *) {});
+    }
+  }
+  if (events >= 0) close(events);
   if (choice.failure != KMS_OK) {
     kms_close_devices(fds, -1);
     kms_lock_release_all();
