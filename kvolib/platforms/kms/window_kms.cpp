@@ -119,20 +119,31 @@ volatile sig_atomic_t restored = 0;
 
 std::string where() { return S.connector + " (" + S.path + ")"; }
 
+// The CRTC as it was before the show (the console's framebuffer); with
+// none to go back to, off at the end (closing the device then gives the
+// console its own), and left as it is for a switch to another VT. Only
+// system calls: runs in signal handlers too.
+void show_console_crtc(bool at_end) {
+  if (S.fd < 0 || !S.crtc_set) return;
+  const drmModeCrtc *c = S.saved_crtc;
+  const bool saved = c && c->mode_valid && c->buffer_id;
+  if (!saved && !at_end) return;
+  if (S.plane_id) drmModeSetPlane(S.fd, S.plane_id, S.crtc_id, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  if (saved)
+    drmModeSetCrtc(S.fd, c->crtc_id, c->buffer_id, c->x, c->y, &S.connector_id, 1,
+                   const_cast<drmModeModeInfo *>(&c->mode));
+  else
+    drmModeSetCrtc(S.fd, S.crtc_id, 0, 0, 0, nullptr, 0, nullptr);
+}
+
+void before_vt_away(void) { show_console_crtc(false); }
+
 // Only system calls and plain stores: runs in signal handlers too.
 void restore(void) {
   if (restored) return;
   restored = 1;
   if (S.tty_raw) tcsetattr(STDIN_FILENO, TCSANOW, &S.tty_saved);
-  if (S.fd >= 0 && S.crtc_set) {
-    if (S.plane_id) drmModeSetPlane(S.fd, S.plane_id, S.crtc_id, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const drmModeCrtc *c = S.saved_crtc;
-    if (c && c->mode_valid && c->buffer_id)
-      drmModeSetCrtc(S.fd, c->crtc_id, c->buffer_id, c->x, c->y, &S.connector_id, 1,
-                     const_cast<drmModeModeInfo *>(&c->mode));
-    else
-      drmModeSetCrtc(S.fd, S.crtc_id, 0, 0, 0, nullptr, 0, nullptr);
-  }
+  show_console_crtc(true);
   // After the CRTC: the console's text is drawn again on its own framebuffer.
   kms_vt_restore();
 }
@@ -559,9 +570,32 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
     kvo_say("%s", kms_msg_lock_held(lock, holder).c_str());
     return nullptr;
   }
+  // KVO_WAIT_FOR_SCREEN=1 (the boot unit): no DRM device or no screen yet
+  // (a driver loading late, a TV switched on after the machine) is waited
+  // for, said once; the kernel's device events say when to look again, and
+  // a look every 10 s catches a screen that sends none.
+  const char *wait_env = getenv("KVO_WAIT_FOR_SCREEN");
+  const bool wait = wait_env && strcmp(wait_env, "1") == 0;
+  if (wait_env && *wait_env && !wait && strcmp(wait_env, "0") != 0)
+    kvo_die(2, "KVO_WAIT_FOR_SCREEN \"%s\" is not 0 or 1", wait_env);
+  const int events = wait ? kms_uevent_open() : -1;
   std::vector<int> fds;
-  std::vector<kms_device_t> devices = kms_probe_devices("/dev/dri", &fds);
-  kms_choice_t choice = kms_choose(devices, request);
+  std::vector<kms_device_t> devices;
+  kms_choice_t choice;
+  for (bool said = false;;) {
+    devices = kms_probe_devices("/dev/dri", &fds);
+    choice = kms_choose(devices, request);
+    if (!wait || (choice.failure != KMS_NO_DEVICE && choice.failure != KMS_NO_DISPLAY)) break;
+    kms_close_devices(fds, -1);
+    if (!said) kvo_say("%s; waiting for one (KVO_WAIT_FOR_SCREEN=1)", choice.message.c_str());
+    said = true;
+    struct pollfd p = {events, POLLIN, 0};
+    if (poll(&p, events >= 0 ? 1 : 0, 10000) > 0) {
+      usleep(200 * 1000);  // udev makes a new device node usable a moment later
+      kms_uevent_drain(events, [](const kms_uevent_t *) {});
+    }
+  }
+  if (events >= 0) close(events);
   if (choice.failure != KMS_OK) {
     kms_close_devices(fds, -1);
     kms_lock_release_all();
@@ -597,7 +631,8 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
   console_raw();
   bool in_front = true;
   std::string vt_error;
-  if (kms_vt_take(STDIN_FILENO, S.fd, &in_front, &vt_error) != KMS_VT_NONE && !vt_error.empty())
+  if (kms_vt_take(STDIN_FILENO, S.fd, before_vt_away, &in_front, &vt_error) != KMS_VT_NONE &&
+      !vt_error.empty())
     kvo_say("%s", vt_error.c_str());
   S.uevent_fd = kms_uevent_open();
   kms_keyboards_scan(&S.keyboards, "/dev/input");
