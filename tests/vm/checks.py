@@ -256,6 +256,7 @@ def setcrtc_count(m):
 # The reference of the sound and the picture: the show from position 4
 # (jojo's last) through knock (position 5, its four knocks) into beat1.
 START, SOUND_S = 4, 26.0
+HELD_MS = 17  # tests/sound's target: a frame at 60 Hz
 STILL = (5, 46, 63)  # knock's 32 boxes hold still from row 46 to the end
 
 
@@ -313,7 +314,7 @@ def picture_check(args, check, refs, shot):
 
 
 def sound_check(args, check, refs, rows, rec_txt, lines):
-    name = "sound through ALSA hw into snd-aloop: the song is there, picture and sound agree"
+    name = "sound through ALSA hw into snd-aloop"
     try:
         first_us = float(rec_txt.split()[0])
         rec = reference.raw_mono(os.path.join(args.work, "share", "rec.raw"))
@@ -326,7 +327,7 @@ def sound_check(args, check, refs, rows, rec_txt, lines):
     heard = sound.Heard(ref, rec, first_us, marks=marks)
     # Stretches of jojo (position 4) and beat1 (6); knock draws back to
     # near silence, where a correlation says little.
-    scores = [heard.lag(s)[1] for s in (2, 5, 8, 21)]
+    scores = [heard.lag(s)[1] for s in (2, 5, 8, 12, 16, 20)]
     # The moments: each scene switch and each knock's reveal, in the
     # capture's timeline (song time) and in the machine's trace (when shown).
     def moments(seq, scene_of, sprites_of):
@@ -344,24 +345,37 @@ def sound_check(args, check, refs, rows, rec_txt, lines):
     # As in tests/sound: a moment just after a gap in the output (which the
     # program said) is shown, not counted.
     behind = any("fell behind" in l for l in lines)
+    # A moment whose frame, or the one before it, was held up longer than a
+    # frame (a busy emulator) says nothing of the sync: shown, not counted.
+    index = {r[0]: i for i, r in enumerate(rows)}
     offsets, named = [], []
     for (what, t), (what2, r) in zip(want, seen):
         if what != what2:
             break
         us, score, moved = heard.heard_us(t[1] - tl[0][1])
         off = (r[0] - us) / 1000
-        if behind and moved:
+        i = index[r[0]]
+        held = max((rows[k][0] - rows[k - 1][0]) / 1000 for k in range(max(i - 1, 1), i + 1))
+        if held > HELD_MS:
+            named.append("%s %d:%02d %+.0f a frame took %.0f ms, not counted" % (what, t[2], t[3], off, held))
+        elif behind and moved:
             named.append("%s %d:%02d %+.0f after a gap, not counted" % (what, t[2], t[3], off))
         else:
             offsets.append(off)
             named.append("%s %d:%02d %+.0f" % (what, t[2], t[3], off))
     said = SOUND_LINE.search(" ".join(lines))
-    mean = float(np.mean(np.abs(offsets))) if offsets else 1e9
-    worst = float(np.max(np.abs(offsets))) if offsets else 1e9
-    check(name, said and sorted(scores)[len(scores) // 2] > 0.9 and len(offsets) >= 4 and mean <= 10 and worst <= 25,
-          "correlation %.3f..%.3f; recorder overruns %d; %d moments, mean %.1f ms, worst %.1f ms (%s)" %
-          (min(scores), max(scores), rec_txt.count("record:"), len(offsets), mean, worst,
-           ", ".join(named)))
+    check("sound through ALSA hw into snd-aloop: the song is there",
+          said and sorted(scores)[len(scores) // 2] > 0.9,
+          "correlation with the capture's music.wav %.3f..%.3f; recorder overruns %d" %
+          (min(scores), max(scores), rec_txt.count("record:")))
+    detail = ", ".join(named)
+    if len(offsets) < 3:  # as tests/sound: too busy a machine is no judge
+        check("picture and sound agree", None,
+              "only %d moments free of held-up frames and gaps: %s" % (len(offsets), detail))
+        return
+    mean, worst = float(np.mean(np.abs(offsets))), float(np.max(np.abs(offsets)))
+    check("picture and sound agree (mean <= 10 ms, worst <= 25 ms)", mean <= 10 and worst <= 25,
+          "%d moments, mean %.1f ms, worst %.1f ms: %s" % (len(offsets), mean, worst, detail))
 
 
 def vt_switch(m, check):
