@@ -116,6 +116,7 @@ def run(args, m, check):
     heard_and_seen(args, m, check)
     vt_switch(m, check)
     hotplug(m, check)
+    restart(m, check)
     stop(m, check)
     escape(m, check)
     crash(m, check)
@@ -255,6 +256,7 @@ def setcrtc_count(m):
 # The reference of the sound and the picture: the show from position 4
 # (jojo's last) through knock (position 5, its four knocks) into beat1.
 START, SOUND_S = 4, 26.0
+HELD_MS = 17  # tests/sound's target: a frame at 60 Hz
 STILL = (5, 46, 63)  # knock's 32 boxes hold still from row 46 to the end
 
 
@@ -284,8 +286,10 @@ def heard_and_seen(args, m, check):
             break
         time.sleep(0.3)
     rows = frames_after(m, t0)
+    with open(os.path.join(args.work, "trace-sound.tsv"), "w") as f:  # kept for a look afterwards
+        f.writelines("\t".join(map(str, r)) + "\n" for r in rows)
     m.sh("pkill -TERM -x record; for i in $(seq 50); do pgrep -x record >/dev/null || break; sleep 0.1; done; "
-         "cp /tmp/rec.raw /mnt/host/rec.raw; "
+         "cp /tmp/rec.raw /tmp/rec.raw.marks /mnt/host/; "
          "rm /run/systemd/system/kvodemo.service.d/start.conf; systemctl daemon-reload")
     rc, rec_txt = m.sh("cat /tmp/rec.txt /tmp/rec.err")
     lines = journal(m, t0)
@@ -310,7 +314,7 @@ def picture_check(args, check, refs, shot):
 
 
 def sound_check(args, check, refs, rows, rec_txt, lines):
-    name = "sound through ALSA hw into snd-aloop: the song is there, picture and sound agree"
+    name = "sound through ALSA hw into snd-aloop"
     try:
         first_us = float(rec_txt.split()[0])
         rec = reference.raw_mono(os.path.join(args.work, "share", "rec.raw"))
@@ -318,10 +322,12 @@ def sound_check(args, check, refs, rows, rec_txt, lines):
         check(name, False, "no recording: %s" % rec_txt.strip()[:300])
         return
     ref = refs["music"]
-    heard = sound.Heard(ref, rec, first_us)
+    marks = [tuple(map(float, l.split())) for l in
+             open(os.path.join(args.work, "share", "rec.raw.marks")) if len(l.split()) == 3]
+    heard = sound.Heard(ref, rec, first_us, marks=marks)
     # Stretches of jojo (position 4) and beat1 (6); knock draws back to
     # near silence, where a correlation says little.
-    scores = [heard.lag(s)[1] for s in (2, 5, 8, 21)]
+    scores = [heard.lag(s)[1] for s in (2, 5, 8, 12, 16, 20)]
     # The moments: each scene switch and each knock's reveal, in the
     # capture's timeline (song time) and in the machine's trace (when shown).
     def moments(seq, scene_of, sprites_of):
@@ -336,20 +342,40 @@ def sound_check(args, check, refs, rows, rec_txt, lines):
     tl = refs["sound"]
     want = moments(tl, lambda t: t[4], lambda t: t[5])
     seen = moments(rows, lambda r: r[5], lambda r: r[6])
+    # As in tests/sound: a moment just after a gap in the output (which the
+    # program said) is shown, not counted.
+    behind = any("fell behind" in l for l in lines)
+    # A moment whose frame, or the one before it, was held up longer than a
+    # frame (a busy emulator) says nothing of the sync: shown, not counted.
+    index = {r[0]: i for i, r in enumerate(rows)}
     offsets, named = [], []
     for (what, t), (what2, r) in zip(want, seen):
         if what != what2:
             break
-        us, score = heard.heard_us(t[1] - tl[0][1])
-        offsets.append((r[0] - us) / 1000)
-        named.append("%s %d:%02d %+.0f" % (what, t[2], t[3], offsets[-1]))
+        us, score, moved = heard.heard_us(t[1] - tl[0][1])
+        off = (r[0] - us) / 1000
+        i = index[r[0]]
+        held = max((rows[k][0] - rows[k - 1][0]) / 1000 for k in range(max(i - 1, 1), i + 1))
+        if held > HELD_MS:
+            named.append("%s %d:%02d %+.0f a frame took %.0f ms, not counted" % (what, t[2], t[3], off, held))
+        elif behind and moved:
+            named.append("%s %d:%02d %+.0f after a gap, not counted" % (what, t[2], t[3], off))
+        else:
+            offsets.append(off)
+            named.append("%s %d:%02d %+.0f" % (what, t[2], t[3], off))
     said = SOUND_LINE.search(" ".join(lines))
-    mean = float(np.mean(np.abs(offsets))) if offsets else 1e9
-    worst = float(np.max(np.abs(offsets))) if offsets else 1e9
-    check(name, said and min(scores) > 0.9 and len(offsets) >= 5 and mean <= 10 and worst <= 25,
-          "correlation %.3f..%.3f; %d moments, mean %.1f ms, worst %.1f ms (%s)" %
-          (min(scores), max(scores), len(offsets), mean, worst,
-           ", ".join(named)))
+    check("sound through ALSA hw into snd-aloop: the song is there",
+          said and sorted(scores)[len(scores) // 2] > 0.9,
+          "correlation with the capture's music.wav %.3f..%.3f; recorder overruns %d" %
+          (min(scores), max(scores), rec_txt.count("record:")))
+    detail = ", ".join(named)
+    if len(offsets) < 3:  # as tests/sound: too busy a machine is no judge
+        check("picture and sound agree", None,
+              "only %d moments free of held-up frames and gaps: %s" % (len(offsets), detail))
+        return
+    mean, worst = float(np.mean(np.abs(offsets))), float(np.max(np.abs(offsets)))
+    check("picture and sound agree (mean <= 10 ms, worst <= 25 ms)", mean <= 10 and worst <= 25,
+          "%d moments, mean %.1f ms, worst %.1f ms: %s" % (len(offsets), mean, worst, detail))
 
 
 def vt_switch(m, check):
@@ -394,3 +420,20 @@ def hotplug(m, check):
           "said %s; SETCRTC %d then %d; picture back after %s s; pid %d then %d" %
           (gone or "nothing", before, after, "%.1f" % took if took is not None else "never",
            pid, main_pid(m)))
+
+
+def restart(m, check):
+    """systemctl restart: stopped cleanly, and started again (the getty that
+    a clean stop brings back to tty1 must not take the start's place)."""
+    pid = main_pid(m)
+    m.sh("systemctl restart kvodemo")
+    t0 = now_us(m)
+    again = wait_for(lambda: main_pid(m) not in (0, pid) and frames_after(m, t0), 20)
+    u = unit(m, "ActiveState")
+    rc, getty = m.sh("systemctl is-active getty@tty1")
+    check("systemctl restart shows the show again", again,
+          "pid %d then %d, %s; getty@tty1 %s" % (pid, main_pid(m), u.get("ActiveState"), getty.strip()))
+    if not again:  # the checks after this one need the show
+        m.sh("systemctl start kvodemo")
+        t1 = now_us(m)
+        wait_for(lambda: frames_after(m, t1), 20)

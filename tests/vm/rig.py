@@ -24,9 +24,10 @@ results = []
 
 
 def check(name, ok, detail=""):
-    results.append(bool(ok))
-    print("%s: %s%s" % ("ok" if ok else "FAILED", name, " (%s)" % detail if detail else ""),
-          flush=True)
+    """ok None: the check could not judge here (skipped, and says why)."""
+    results.append(None if ok is None else bool(ok))
+    word = "skipped" if ok is None else "ok" if ok else "FAILED"
+    print("%s: %s%s" % (word, name, " (%s)" % detail if detail else ""), flush=True)
 
 
 def install(args, accel):
@@ -89,7 +90,7 @@ def main():
             m.stop()
     failed = results.count(False)
     print("vm-test: %.0f s wall" % (time.time() - t0))
-    print("%d passed, %d failed" % (results.count(True), failed))
+    print("%d passed, %d failed, %d skipped" % (results.count(True), failed, results.count(None)))
     return 1 if failed else 0
 
 

@@ -4,7 +4,9 @@
 // 16-bit) until SIGTERM or SIGINT, into OUT.raw, and prints the
 // CLOCK_MONOTONIC microseconds at which its first sample was played into the
 // loop: each read's time less what it brought and what still waits in the
-// device (snd_pcm_delay), the median over the recording.
+// device (snd_pcm_delay), the median over the recording. OUT.raw.marks has
+// a line per read: samples recorded so far, the delay, the read's time (µs),
+// for a recording that lost samples to an overrun on a busy machine.
 #include <alsa/asoundlib.h>
 #include <signal.h>
 #include <stdint.h>
@@ -28,6 +30,10 @@ int main(int argc, char **argv) {
   if (err < 0) { fprintf(stderr, "record: %s\n", snd_strerror(err)); return 1; }
   FILE *out = fopen(argv[1], "wb");
   if (!out) { perror(argv[1]); return 1; }
+  char marks_path[4096];
+  snprintf(marks_path, sizeof marks_path, "%s.marks", argv[1]);
+  FILE *marks = fopen(marks_path, "w");
+  if (!marks) { perror(marks_path); return 1; }
   // No SA_RESTART: a signal ends the read that waits for sound.
   struct sigaction sa = {0};
   sa.sa_handler = on_signal;
@@ -51,10 +57,13 @@ int main(int argc, char **argv) {
     if (snd_pcm_delay(pcm, &delay) < 0) delay = 0;
     total += (uint64_t)got;
     if (fwrite(buf, 4, (size_t)got, out) != (size_t)got) { perror(argv[1]); return 1; }
+    fprintf(marks, "%llu %ld %.0f\n", (unsigned long long)total, (long)delay,
+            ts.tv_sec * 1e6 + ts.tv_nsec / 1e3);
     if (n == cap) first = realloc(first, (cap *= 2) * sizeof *first);
     first[n++] = ts.tv_sec * 1e6 + ts.tv_nsec / 1e3 - (double)(total + (uint64_t)delay) * 1e6 / 44100;
   }
   if (fclose(out)) { perror(argv[1]); return 1; }
+  if (fclose(marks)) { perror(marks_path); return 1; }
   if (!n) { fprintf(stderr, "record: nothing recorded\n"); return 1; }
   qsort(first, n, sizeof *first, cmp);
   printf("%.0f %llu\n", first[n / 2], (unsigned long long)total);
