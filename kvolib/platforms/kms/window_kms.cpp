@@ -54,6 +54,7 @@
 //     Once the show runs, the runtime takes SIGINT, SIGTERM and SIGHUP and
 //     ends the program in order (the restore then runs at exit; a flip wait
 //     for a screen that has gone gives up); a second one comes here.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -561,15 +562,21 @@ const kvo_window_ops kms_ops = {
 
 }  // namespace
 
+// Whether dir holds a card node at all. Without one no show can be on the
+// console's display, so the console's lock is not looked at (nor taken).
+static bool kms_any_card(const char *dir) {
+  DIR *d = opendir(dir);
+  if (!d) return false;
+  std::vector<std::string> names;
+  while (struct dirent *e = readdir(d)) names.push_back(e->d_name);
+  closedir(d);
+  return !kms_card_numbers(names).empty();
+}
+
 const kvo_window_ops *kvo_layer_kms_create(void) {
   kms_mode_request_t request;
   const char *mode_env = getenv("KVO_MODE");
   if (!kms_parse_mode_request(mode_env, &request)) kvo_die(2, "%s", kms_msg_bad_mode_request(mode_env).c_str());
-  std::string lock, holder;
-  if (kms_lock_console(&lock, &holder) == KMS_LOCK_HELD) {
-    kvo_say("%s", kms_msg_lock_held(lock, holder).c_str());
-    return nullptr;
-  }
   // KVO_WAIT_FOR_SCREEN=1 (the boot unit): no DRM device or no screen yet
   // (a driver loading late, a TV switched on after the machine) is waited
   // for, said once; the kernel's device events say when to look again, and
@@ -578,6 +585,13 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
   const bool wait = wait_env && strcmp(wait_env, "1") == 0;
   if (wait_env && *wait_env && !wait && strcmp(wait_env, "0") != 0)
     kvo_die(2, "KVO_WAIT_FOR_SCREEN \"%s\" is not 0 or 1", wait_env);
+  // The lock before any device is opened; a machine without a card node is
+  // told so without it, unless the show is to wait for one.
+  std::string lock, holder;
+  if ((wait || kms_any_card("/dev/dri")) && kms_lock_console(&lock, &holder) == KMS_LOCK_HELD) {
+    kvo_say("%s", kms_msg_lock_held(lock, holder).c_str());
+    return nullptr;
+  }
   const int events = wait ? kms_uevent_open() : -1;
   std::vector<int> fds;
   std::vector<kms_device_t> devices;
@@ -642,6 +656,7 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
 int kvo_layer_kms_usable(void) {
   // Another show on the console: this layer is the one meant, and its
   // create says so, without probing the screen under the other's feet.
+  if (!kms_any_card("/dev/dri")) return 0;
   std::string lock, holder;
   if (kms_lock_console(&lock, &holder, false) == KMS_LOCK_HELD) return 1;
   std::vector<int> fds;
