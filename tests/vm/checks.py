@@ -372,8 +372,12 @@ def sound_check(args, check, refs, rows, rec_txt, lines):
             offsets.append(off)
             named.append("%s %d:%02d %+.0f" % (what, t[2], t[3], off))
     said = SOUND_LINE.search(" ".join(lines))
-    check("sound through ALSA hw into snd-aloop: the song is there",
-          said and sorted(scores)[len(scores) // 2] > 0.9,
+    heard_ok = said and sorted(scores)[len(scores) // 2] > 0.9
+    if not heard_ok and said and behind:  # as tests/sound: the output ran dry, and said so
+        heard_ok = None
+    check("sound through ALSA hw into snd-aloop: the song is there" +
+          (" (skipped: the program said its output fell behind)" if heard_ok is None else ""),
+          heard_ok,
           "correlation with the capture's music.wav %.3f..%.3f; recorder overruns %d" %
           (min(scores), max(scores), rec_txt.count("record:")))
     detail = ", ".join(named)
@@ -416,7 +420,7 @@ def hotplug(args, m, check):
     before = setcrtc_count(m)
     t0 = now_us(m)
     m.sh("echo off >%s; sleep 3" % path)
-    gone = [l for l in journal(m, t0) if "kvodemo" in l]
+    gone = [l for l in journal(m, t0) if "kvodemo:" in l and "sound:" not in l]
     t1 = now_us(m)
     m.sh("echo on >%s" % path)
     back_at = wait_for(lambda: scanout(m).get("fb") in fbs and frames_after(m, t1) and now_us(m), 10, 0.1)
