@@ -22,7 +22,9 @@ out=$(mktemp -d /tmp/kvo-armv6-XXXXXX)
 trap 'rm -rf "$out"' EXIT
 # One compile command a line: the cross compiler, ARMv6 flags, the host's
 # headers after the cross sysroot's, an object of our own.
-python3 - "$commands" "$PWD" "$out" "$cxx" >"$out/commands" <<'PY'
+# The sources are those of the tree build/ was configured from.
+top=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' build/CMakeCache.txt)
+python3 - "$commands" "${top:-$PWD}" "$out" "$cxx" >"$out/commands" <<'PY'
 import json, shlex, sys
 commands, top, out, cxx = sys.argv[1:]
 ours = ("kvolib/", "demo/", "tools/", "examples/")

@@ -88,6 +88,20 @@ TEST(KmsLock, ALookLeavesItFreeATakeKeepsItAndNamesTheTaker) {
   close(fd);
 }
 
+// A layer that did not start lets go, so that a show started next is not
+// refused in its name.
+TEST(KmsLock, ReleasedWhenTheLayerDoesNotStart) {
+  temp_dir d;
+  ASSERT_FALSE(d.path.empty());
+  std::string holder;
+  ASSERT_EQ(kms_lock_take(d.path, &holder), KMS_LOCK_TAKEN);
+  kms_lock_release_all();
+  int fd = open((d.path + "/kvolib-kms.lock").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  close(fd);
+}
+
 TEST(KmsLock, NoFolderIsNoLock) {
   std::string holder;
   EXPECT_EQ(kms_lock_take("/nonexistent/kms-lock", &holder), KMS_LOCK_NONE);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/process.h"
+#include "support/time_bound.h"
 
 namespace {
 
@@ -46,6 +47,26 @@ TEST(KmsRun, MalformedModeIsOneLineAndStatus2) {
     r = run(ok);
     EXPECT_EQ(r.status, 1) << kvo_test::Describe(r);
     EXPECT_EQ(r.err, "kvodemo: no display connected (no DRM device in /dev/dri)\n");
+  }
+}
+
+// The boot unit's KVO_WAIT_FOR_SCREEN=1: no display yet is said once and
+// waited for, not an end (the unit's restarts are bounded); another value
+// of it is malformed.
+TEST(KmsRun, WaitingForAScreenIsSaidOnceAndGoesOn) {
+  if (access("/dev/dri", F_OK) == 0) GTEST_SKIP() << "this machine has /dev/dri";
+  kvo_test::RunResult r = kvo_test::Run(
+      {KMS_BLANK_APP}, {{"KVO_VIDEO", "kms"}, {"KVO_FRAMES", "1"}, {"KVO_WAIT_FOR_SCREEN", "1"}},
+      (int)(1500 * kvo_test::HangSeconds(1)), KVO_RUN_DIR);
+  EXPECT_TRUE(r.timed_out) << kvo_test::Describe(r);
+  EXPECT_EQ(r.err,
+            "kms_blank_app: no display connected (no DRM device in /dev/dri); waiting for one"
+            " (KVO_WAIT_FOR_SCREEN=1)\n");
+  for (const char *bad : {"yes", "2"}) {
+    r = kvo_test::Run({KMS_BLANK_APP}, {{"KVO_VIDEO", "kms"}, {"KVO_WAIT_FOR_SCREEN", bad}}, 60000,
+                      KVO_RUN_DIR);
+    EXPECT_EQ(r.status, 2) << kvo_test::Describe(r);
+    EXPECT_EQ(r.err, std::string("kms_blank_app: KVO_WAIT_FOR_SCREEN \"") + bad + "\" is not 0 or 1\n");
   }
 }
 

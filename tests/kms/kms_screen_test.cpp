@@ -88,6 +88,41 @@ TEST(KmsScreen, StepsOverScriptedEvents) {
   }
 }
 
+// The handlers count; the frame loop takes what came since its last look.
+TEST(KmsScreen, SwitchCountsTakenInTheirOrder) {
+  struct { const char *name; long releases, acquires; bool away, master; } cases[] = {
+      {"none", 0, 0, false, true},
+      {"away", 1, 0, true, false},
+      {"away and back between two frames", 1, 1, false, false},
+      {"away, back, away again", 2, 1, true, false},
+      {"an acquire with no release before it is not taken", 0, 1, false, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    kms_screen_t s;
+    s.mode_set = true;
+    long seen_r = 0, seen_a = 0;
+    kms_screen_vt_counts(&s, c.releases, c.acquires, &seen_r, &seen_a);
+    EXPECT_EQ(s.vt_away, c.away);
+    EXPECT_EQ(s.master, c.master);
+    EXPECT_EQ(s.mode_set, c.releases == 0);
+    // Asked again with nothing new: nothing changes.
+    kms_screen_vt_counts(&s, c.releases, c.acquires, &seen_r, &seen_a);
+    EXPECT_EQ(s.vt_away, c.away);
+  }
+  // Later switches after ones already taken.
+  kms_screen_t s;
+  long seen_r = 0, seen_a = 0;
+  kms_screen_vt_counts(&s, 1, 1, &seen_r, &seen_a);
+  s.master = true;
+  s.mode_set = true;
+  kms_screen_vt_counts(&s, 2, 1, &seen_r, &seen_a);
+  EXPECT_TRUE(s.vt_away);
+  kms_screen_vt_counts(&s, 2, 2, &seen_r, &seen_a);
+  EXPECT_FALSE(s.vt_away);
+  EXPECT_FALSE(s.master);
+}
+
 TEST(KmsScreen, FirstSetFailingIsKnownAsSuch) {
   kms_screen_t s;
   kms_screen_set(&s, EINVAL, 0);

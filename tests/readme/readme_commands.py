@@ -34,6 +34,7 @@ NOT_HERE = [
     (r"^kvodemo\b", "the installed package's command"),
     (r"^scripts/(bench-|fuzz\.sh|soak\.sh)|^build/bench/", "measures for minutes"),
     (r"^scripts/(build-web|cross-test|make-debs)\.sh", "builds and installs for minutes"),
+    (r"^scripts/armv6-check\.sh", "compiles every source file again, for ARMv6"),
     (r"^cd build-web/site\b", "a web server that runs until stopped"),
     (r"^scripts/song-sonogram\.sh", "writes docs/sonogram.png into the tree"),
 ]

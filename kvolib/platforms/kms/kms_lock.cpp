@@ -94,6 +94,11 @@ kms_lock_result_t kms_lock_console(std::string *path, std::string *holder, bool 
   return KMS_LOCK_NONE;
 }
 
+void kms_lock_release_all(void) {
+  for (int i = 0; i < held_count; i++) close(held[i].fd);
+  held_count = 0;
+}
+
 std::string kms_msg_lock_held(const std::string &path, const std::string &holder) {
   return "another program already shows on the console display (" + holder + "; lock " + path +
          ")";

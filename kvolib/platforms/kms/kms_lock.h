@@ -26,6 +26,9 @@ kms_lock_result_t kms_lock_take(const std::string &dir, std::string *holder, boo
 // user's runtime folder.
 kms_lock_result_t kms_lock_console(std::string *path, std::string *holder, bool keep = true);
 
+// Lets go of every lock this process took (a layer that did not start).
+void kms_lock_release_all(void);
+
 // "another program already shows on the console display (kvodemo, pid 812;
 // lock /run/lock/kvolib-kms.lock)".
 std::string kms_msg_lock_held(const std::string &path, const std::string &holder);

@@ -1,5 +1,5 @@
 // What the kernel says about the DRM devices of a directory, as the plain
-// descriptions that kms_select.h decides over (window_kms.cpp).
+// descriptions that kms_select.h decides over (kms_probe.cpp).
 #ifndef KVOLIB_PLATFORM_KMS_PROBE_H
 #define KVOLIB_PLATFORM_KMS_PROBE_H
 

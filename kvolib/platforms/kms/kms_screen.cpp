@@ -36,6 +36,21 @@ void kms_screen_vt_acquired(kms_screen_t *s) {
   s->retry_at_ms = 0;
 }
 
+void kms_screen_vt_counts(kms_screen_t *s, long releases, long acquires, long *seen_releases,
+                          long *seen_acquires) {
+  for (;;) {
+    if (*seen_releases < releases && *seen_releases == *seen_acquires) {
+      ++*seen_releases;
+      kms_screen_vt_released(s);
+    } else if (*seen_acquires < acquires && *seen_acquires < *seen_releases) {
+      ++*seen_acquires;
+      kms_screen_vt_acquired(s);
+    } else {
+      return;
+    }
+  }
+}
+
 std::string kms_screen_master(kms_screen_t *s, bool ok, int err, uint64_t now_ms) {
   if (ok) {
     s->master = true;

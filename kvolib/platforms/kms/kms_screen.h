@@ -45,6 +45,11 @@ kms_step_t kms_screen_step(const kms_screen_t &s, uint64_t now_ms);
 // The VT was switched away from (master has been dropped) or back to.
 void kms_screen_vt_released(kms_screen_t *s);
 void kms_screen_vt_acquired(kms_screen_t *s);
+// The switches counted by the signal handlers since the last look (away
+// and back alternate, away first), taken in their order; *seen_* are the
+// counts already taken.
+void kms_screen_vt_counts(kms_screen_t *s, long releases, long acquires, long *seen_releases,
+                          long *seen_acquires);
 
 // Each returns the line to say, or "" for none.
 // DRM master taken back (ok), or refused with errno err.

@@ -24,6 +24,7 @@ namespace {
 const int kReleaseSignal = SIGUSR1, kAcquireSignal = SIGUSR2;
 
 int tty = -1, drm = -1;
+void (*away_hook)(void) = nullptr;
 pid_t main_thread = 0;  // the thread that opened the DRM device
 
 // The kernel lets a process that is not root give up and take back DRM
@@ -44,6 +45,7 @@ void on_release(int sig) {
     errno = e;
     return;
   }
+  if (away_hook) away_hook();
   drmDropMaster(drm);
   ioctl(tty, VT_RELDISP, 1);
   kms_vt_releases = kms_vt_releases + 1;
@@ -74,7 +76,8 @@ void handle(int sig, void (*handler)(int)) {
 
 }  // namespace
 
-kms_vt_result_t kms_vt_take(int tty_fd, int drm_fd, bool *in_front, std::string *error) {
+kms_vt_result_t kms_vt_take(int tty_fd, int drm_fd, void (*before_away)(void), bool *in_front,
+                            std::string *error) {
   *in_front = true;
   int kd;
   if (ioctl(tty_fd, KDGETMODE, &kd) != 0) return KMS_VT_NONE;
@@ -83,6 +86,7 @@ kms_vt_result_t kms_vt_take(int tty_fd, int drm_fd, bool *in_front, std::string 
   tty = tty_fd;
   drm = drm_fd;
   main_thread = (pid_t)syscall(SYS_gettid);
+  away_hook = before_away;
   saved_mode = mode;
   saved_kd = kd;
   handle(kReleaseSignal, on_release);

@@ -27,7 +27,12 @@ enum kms_vt_result_t {
 // whose master is given up on a switch away. *in_front: whether that VT is
 // the one shown now; when it is not, master is given up and a switch away
 // counted, and the show waits for the VT to come forward.
-kms_vt_result_t kms_vt_take(int tty_fd, int drm_fd, bool *in_front, std::string *error);
+// before_away runs in the signal handler of a switch away, before master is
+// given up (system calls only): it puts the console's own framebuffer back
+// on the CRTC, so that the VT switched to shows its text whether or not
+// the kernel's console draws again.
+kms_vt_result_t kms_vt_take(int tty_fd, int drm_fd, void (*before_away)(void), bool *in_front,
+                            std::string *error);
 
 // Text mode and automatic switching back. System calls only: runs in
 // signal handlers and at exit, more than once.

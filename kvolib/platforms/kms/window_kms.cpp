@@ -54,7 +54,6 @@
 //     Once the show runs, the runtime takes SIGINT, SIGTERM and SIGHUP and
 //     ends the program in order (the restore then runs at exit; a flip wait
 //     for a screen that has gone gives up); a second one comes here.
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -106,7 +105,7 @@ struct kms_layer_state {
   uintptr_t flip_seq = 0;    // the pending flip's number: an older flip's answer is not its
   volatile sig_atomic_t crtc_set = 0;
   kms_screen_t screen;       // VT, master, connector: what is done with a frame
-  sig_atomic_t vt_releases_seen = 0, vt_acquires_seen = 0;
+  long vt_releases_seen = 0, vt_acquires_seen = 0;
   int uevent_fd = -1;
   uint64_t connector_checked_ms = 0;
   kms_keyboards_t keyboards;
@@ -120,20 +119,31 @@ volatile sig_atomic_t restored = 0;
 
 std::string where() { return S.connector + " (" + S.path + ")"; }
 
+// The CRTC as it was before the show (the console's framebuffer); with
+// none to go back to, off at the end (closing the device then gives the
+// console its own), and left as it is for a switch to another VT. Only
+// system calls: runs in signal handlers too.
+void show_console_crtc(bool at_end) {
+  if (S.fd < 0 || !S.crtc_set) return;
+  const drmModeCrtc *c = S.saved_crtc;
+  const bool saved = c && c->mode_valid && c->buffer_id;
+  if (!saved && !at_end) return;
+  if (S.plane_id) drmModeSetPlane(S.fd, S.plane_id, S.crtc_id, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  if (saved)
+    drmModeSetCrtc(S.fd, c->crtc_id, c->buffer_id, c->x, c->y, &S.connector_id, 1,
+                   const_cast<drmModeModeInfo *>(&c->mode));
+  else
+    drmModeSetCrtc(S.fd, S.crtc_id, 0, 0, 0, nullptr, 0, nullptr);
+}
+
+void before_vt_away(void) { show_console_crtc(false); }
+
 // Only system calls and plain stores: runs in signal handlers too.
 void restore(void) {
   if (restored) return;
   restored = 1;
   if (S.tty_raw) tcsetattr(STDIN_FILENO, TCSANOW, &S.tty_saved);
-  if (S.fd >= 0 && S.crtc_set) {
-    if (S.plane_id) drmModeSetPlane(S.fd, S.plane_id, S.crtc_id, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const drmModeCrtc *c = S.saved_crtc;
-    if (c && c->mode_valid && c->buffer_id)
-      drmModeSetCrtc(S.fd, c->crtc_id, c->buffer_id, c->x, c->y, &S.connector_id, 1,
-                     const_cast<drmModeModeInfo *>(&c->mode));
-    else
-      drmModeSetCrtc(S.fd, S.crtc_id, 0, 0, 0, nullptr, 0, nullptr);
-  }
+  show_console_crtc(true);
   // After the CRTC: the console's text is drawn again on its own framebuffer.
   kms_vt_restore();
 }
@@ -172,45 +182,6 @@ void console_raw(void) {
   raw.c_cc[VTIME] = 0;
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // a stopped program would keep the screen
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) S.tty_raw = true;
-}
-
-void describe(int fd, kms_device_t *dev) {
-  drmModeRes *res = drmModeGetResources(fd);
-  if (!res) return;  // a render-only device (the Pi 5's v3d) or no DRM device at all
-  dev->has_kms = true;
-  for (int i = 0; i < res->count_crtcs; i++) dev->crtcs.push_back(res->crtcs[i]);
-  for (int i = 0; i < res->count_connectors; i++) {
-    drmModeConnector *c = drmModeGetConnector(fd, res->connectors[i]);
-    if (!c) continue;
-    kms_connector_t k{};
-    k.id = c->connector_id;
-    k.name = kms_connector_name(c->connector_type, c->connector_type_id);
-    k.link = c->connection == DRM_MODE_CONNECTED      ? KMS_CONNECTED
-             : c->connection == DRM_MODE_DISCONNECTED ? KMS_DISCONNECTED
-                                                      : KMS_UNKNOWN;
-    for (int m = 0; m < c->count_modes; m++)
-      k.modes.push_back({c->modes[m].hdisplay, c->modes[m].vdisplay, c->modes[m].vrefresh,
-                         (c->modes[m].type & DRM_MODE_TYPE_PREFERRED) != 0,
-                         (c->modes[m].flags & DRM_MODE_FLAG_INTERLACE) != 0});
-    if (c->encoder_id) {
-      if (drmModeEncoder *e = drmModeGetEncoder(fd, c->encoder_id)) {
-        k.current_crtc = e->crtc_id;
-        drmModeFreeEncoder(e);
-      }
-    }
-    for (int e = 0; e < c->count_encoders; e++) {
-      if (drmModeEncoder *enc = drmModeGetEncoder(fd, c->encoders[e])) {
-        k.possible_crtcs |= enc->possible_crtcs;
-        drmModeFreeEncoder(enc);
-      }
-    }
-    dev->connectors.push_back(k);
-    drmModeFreeConnector(c);
-  }
-  drmModeFreeResources(res);
-  // The first to open a device without a master becomes master; this also
-  // tells whether someone else (a desktop) holds it.
-  dev->master = drmSetMaster(fd) == 0;
 }
 
 // ---- the window ----
@@ -373,20 +344,10 @@ void handle_drm_events(void) {
   settle_flip();
 }
 
-// The switches the signal handlers did (kms_vt.h), in the order they came:
-// away and back alternate.
+// The switches the signal handlers did (kms_vt.h).
 void absorb_vt(void) {
-  for (;;) {
-    if (S.vt_releases_seen < kms_vt_releases && S.vt_releases_seen == S.vt_acquires_seen) {
-      S.vt_releases_seen++;
-      kms_screen_vt_released(&S.screen);
-    } else if (S.vt_acquires_seen < kms_vt_acquires && S.vt_acquires_seen < S.vt_releases_seen) {
-      S.vt_acquires_seen++;
-      kms_screen_vt_acquired(&S.screen);
-    } else {
-      return;
-    }
-  }
+  kms_screen_vt_counts(&S.screen, kms_vt_releases, kms_vt_acquires, &S.vt_releases_seen,
+                       &S.vt_acquires_seen);
 }
 
 kms_mode_t mode_of(const drmModeModeInfo &m) {
@@ -600,33 +561,6 @@ const kvo_window_ops kms_ops = {
 
 }  // namespace
 
-std::vector<kms_device_t> kms_probe_devices(const char *dir, std::vector<int> *fds) {
-  std::vector<std::string> names;
-  if (DIR *d = opendir(dir)) {
-    while (const dirent *e = readdir(d)) names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::vector<kms_device_t> devices;
-  fds->clear();
-  for (int n : kms_card_numbers(names)) {
-    kms_device_t dev{};
-    dev.path = std::string(dir) + "/card" + std::to_string(n);
-    int fd = open(dev.path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-      dev.open_errno = errno ? errno : EIO;
-    else
-      describe(fd, &dev);
-    devices.push_back(dev);
-    fds->push_back(fd);
-  }
-  return devices;
-}
-
-void kms_close_devices(const std::vector<int> &fds, int keep) {
-  for (int fd : fds)
-    if (fd >= 0 && fd != keep) close(fd);
-}
-
 const kvo_window_ops *kvo_layer_kms_create(void) {
   kms_mode_request_t request;
   const char *mode_env = getenv("KVO_MODE");
@@ -636,11 +570,35 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
     kvo_say("%s", kms_msg_lock_held(lock, holder).c_str());
     return nullptr;
   }
+  // KVO_WAIT_FOR_SCREEN=1 (the boot unit): no DRM device or no screen yet
+  // (a driver loading late, a TV switched on after the machine) is waited
+  // for, said once; the kernel's device events say when to look again, and
+  // a look every 10 s catches a screen that sends none.
+  const char *wait_env = getenv("KVO_WAIT_FOR_SCREEN");
+  const bool wait = wait_env && strcmp(wait_env, "1") == 0;
+  if (wait_env && *wait_env && !wait && strcmp(wait_env, "0") != 0)
+    kvo_die(2, "KVO_WAIT_FOR_SCREEN \"%s\" is not 0 or 1", wait_env);
+  const int events = wait ? kms_uevent_open() : -1;
   std::vector<int> fds;
-  std::vector<kms_device_t> devices = kms_probe_devices("/dev/dri", &fds);
-  kms_choice_t choice = kms_choose(devices, request);
+  std::vector<kms_device_t> devices;
+  kms_choice_t choice;
+  for (bool said = false;;) {
+    devices = kms_probe_devices("/dev/dri", &fds);
+    choice = kms_choose(devices, request);
+    if (!wait || (choice.failure != KMS_NO_DEVICE && choice.failure != KMS_NO_DISPLAY)) break;
+    kms_close_devices(fds, -1);
+    if (!said) kvo_say("%s; waiting for one (KVO_WAIT_FOR_SCREEN=1)", choice.message.c_str());
+    said = true;
+    struct pollfd p = {events, POLLIN, 0};
+    if (poll(&p, events >= 0 ? 1 : 0, 10000) > 0) {
+      usleep(200 * 1000);  // udev makes a new device node usable a moment later
+      kms_uevent_drain(events, [](const kms_uevent_t *) {});
+    }
+  }
+  if (events >= 0) close(events);
   if (choice.failure != KMS_OK) {
     kms_close_devices(fds, -1);
+    kms_lock_release_all();
     kvo_say("%s", choice.message.c_str());
     return nullptr;
   }
@@ -662,6 +620,7 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
   if (!same) {
     close(S.fd);
     S.fd = -1;
+    kms_lock_release_all();
     kvo_say("the screen on %s changed while starting; try again", where().c_str());
     return nullptr;
   }
@@ -672,7 +631,8 @@ const kvo_window_ops *kvo_layer_kms_create(void) {
   console_raw();
   bool in_front = true;
   std::string vt_error;
-  if (kms_vt_take(STDIN_FILENO, S.fd, &in_front, &vt_error) != KMS_VT_NONE && !vt_error.empty())
+  if (kms_vt_take(STDIN_FILENO, S.fd, before_vt_away, &in_front, &vt_error) != KMS_VT_NONE &&
+      !vt_error.empty())
     kvo_say("%s", vt_error.c_str());
   S.uevent_fd = kms_uevent_open();
   kms_keyboards_scan(&S.keyboards, "/dev/input");
