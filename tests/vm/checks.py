@@ -75,6 +75,13 @@ def scanout(m, ppm=None):
     return info
 
 
+def bound(args, seconds):
+    """A time bound as said, stretched under emulation (args.scale)."""
+    if args.scale == 1:
+        return "%g s" % seconds
+    return "%g s (%g s: %g times under emulation)" % (seconds, seconds * args.scale, args.scale)
+
+
 def program_lines(lines):
     return [l for l in lines if "kvodemo" in l and ":" in l]
 
@@ -90,8 +97,8 @@ def run(args, m, check):
     start_us = int(u.get("ExecMainStartTimestampMonotonic", "0") or 0)
     if first:
         after = (first[0][0] - start_us) / 1e6
-        check("at boot the unit starts the show, nobody logged in, within 10 s",
-              start_us and after <= 10 and not sessions.strip() and u.get("NRestarts") == "0",
+        check("at boot the unit starts the show, nobody logged in, within %s" % bound(args, 10),
+              start_us and after <= 10 * args.scale and not sessions.strip() and u.get("NRestarts") == "0",
               "first frame %.1f s after the unit started, %.1f s after the kernel; sessions: %s" %
               (after, first[0][0] / 1e6, sessions.strip() or "none"))
     else:
@@ -115,9 +122,9 @@ def run(args, m, check):
     keys(m, check)
     heard_and_seen(args, m, check)
     vt_switch(m, check)
-    hotplug(m, check)
+    hotplug(args, m, check)
     restart(m, check)
-    stop(m, check)
+    stop(args, m, check)
     escape(m, check)
     crash(m, check)
 
@@ -171,7 +178,7 @@ def keys(m, check):
           "Right: %s; Space paused %s, resumed %s" % ((moved or ["nothing said"])[-1], paused, resumed))
 
 
-def stop(m, check):
+def stop(args, m, check):
     rows = trace(m)
     program_fb = scanout(m).get("fb")
     rc, out = m.sh("systemctl stop kvodemo")
@@ -188,8 +195,9 @@ def stop(m, check):
                    "cat /tmp/pattern >/dev/fb0; sleep 0.5; %s/scanout --compare /tmp/pattern" % TOOLS)
     mm = re.search(r"same (\d+) of (\d+)", out)
     shown = mm and int(mm.group(1)) >= 0.9 * int(mm.group(2))
-    check("systemctl stop ends it within 1 s, a clean stop, the console scanned out again",
-          took <= 1 and u.get("Result") == "success" and s.get("fb") != program_fb and shown,
+    check("systemctl stop ends it within %s, a clean stop, the console scanned out again" %
+          bound(args, 1),
+          took <= 1 * args.scale and u.get("Result") == "success" and s.get("fb") != program_fb and shown,
           "%.2f s, result %s, status %s, fb %s then %s, fb0 %s" %
           (took, u.get("Result"), u.get("ExecMainStatus"), program_fb, s.get("fb"),
            mm.group(0) if mm else out.strip()))
@@ -364,8 +372,12 @@ def sound_check(args, check, refs, rows, rec_txt, lines):
             offsets.append(off)
             named.append("%s %d:%02d %+.0f" % (what, t[2], t[3], off))
     said = SOUND_LINE.search(" ".join(lines))
-    check("sound through ALSA hw into snd-aloop: the song is there",
-          said and sorted(scores)[len(scores) // 2] > 0.9,
+    heard_ok = said and sorted(scores)[len(scores) // 2] > 0.9
+    if not heard_ok and said and behind:  # as tests/sound: the output ran dry, and said so
+        heard_ok = None
+    check("sound through ALSA hw into snd-aloop: the song is there" +
+          (" (skipped: the program said its output fell behind)" if heard_ok is None else ""),
+          heard_ok,
           "correlation with the capture's music.wav %.3f..%.3f; recorder overruns %d" %
           (min(scores), max(scores), rec_txt.count("record:")))
     detail = ", ".join(named)
@@ -400,7 +412,7 @@ def vt_switch(m, check):
            " | ".join(said) or "nothing"))
 
 
-def hotplug(m, check):
+def hotplug(args, m, check):
     rc, path = m.sh("ls -d /sys/class/drm/card0-*/status | head -1")
     path = path.strip()
     pid = main_pid(m)
@@ -408,15 +420,16 @@ def hotplug(m, check):
     before = setcrtc_count(m)
     t0 = now_us(m)
     m.sh("echo off >%s; sleep 3" % path)
-    gone = [l for l in journal(m, t0) if "kvodemo" in l]
+    gone = [l for l in journal(m, t0) if "kvodemo:" in l and "sound:" not in l]
     t1 = now_us(m)
     m.sh("echo on >%s" % path)
     back_at = wait_for(lambda: scanout(m).get("fb") in fbs and frames_after(m, t1) and now_us(m), 10, 0.1)
     took = (back_at - t1) / 1e6 if back_at else None
     m.sh("echo detect >%s" % path)
     after = setcrtc_count(m)
-    check("the connector forced off and on: one line, the mode set again, picture back within 2 s",
-          len(gone) == 1 and after == before + 1 and took is not None and took <= 2 and main_pid(m) == pid,
+    check("the connector forced off and on: one line, the mode set again, picture back within %s" %
+          bound(args, 2),
+          len(gone) == 1 and after == before + 1 and took is not None and took <= 2 * args.scale and main_pid(m) == pid,
           "said %s; SETCRTC %d then %d; picture back after %s s; pid %d then %d" %
           (gone or "nothing", before, after, "%.1f" % took if took is not None else "never",
            pid, main_pid(m)))

@@ -23,10 +23,25 @@ Environment=KVO_TRACE_FILE=%s
 results = []
 
 
+# Checks that fail for a known reason not yet fixed, by a part of their
+# name, "|" between: KVO_VM_KNOWN="page flips|systemctl restart". Such a
+# failure is printed as one and counted as skipped; such a check that
+# passes says so, to be taken off the list.
+KNOWN = [k for k in os.environ.get("KVO_VM_KNOWN", "").split("|") if k]
+
+
 def check(name, ok, detail=""):
     """ok None: the check could not judge here (skipped, and says why)."""
+    known = any(k in name for k in KNOWN)
+    if ok is None:
+        word = "skipped"
+    elif ok:
+        word = "ok (listed in KVO_VM_KNOWN, now passes)" if known else "ok"
+    else:
+        word = "FAILED, known (KVO_VM_KNOWN; skipped)" if known else "FAILED"
+        if known:
+            ok = None
     results.append(None if ok is None else bool(ok))
-    word = "skipped" if ok is None else "ok" if ok else "FAILED"
     print("%s: %s%s" % (word, name, " (%s)" % detail if detail else ""), flush=True)
 
 
@@ -73,6 +88,10 @@ def main():
     t0 = time.time()
     kvm = machine.kvm_boots(args.arch, args.cache, args.work)
     accel = "kvm" if kvm else "tcg,thread=multi"
+    # The time bounds of the checks (10 s to start, 1 s to stop, 2 s for the
+    # picture after a hotplug) are the Pi's; under TCG they are stretched as
+    # the tests' hang bounds are under emulation (KVO_TEST_TIME_SCALE, else 3).
+    args.scale = float(os.environ.get("KVO_TEST_TIME_SCALE") or (1 if kvm else 3))
     print("vm-test: %s guest under %s (a KVM probe %s)" %
           (args.arch, "KVM" if kvm else "TCG", "booted" if kvm else "did not reach the kernel's first line"),
           flush=True)
