@@ -78,6 +78,7 @@
 #include "kms_flip_wait.h"
 #include "kms_keys.h"
 #include "kms_lock.h"
+#include "kms_pace.h"
 #include "kms_probe.h"
 #include "kms_screen.h"
 #include "kms_select.h"
@@ -104,6 +105,7 @@ struct kms_layer_state {
   gbm_bo *queued = nullptr;  // the buffer of the flip pending, shown once it is answered
   int flip_pending = 0;
   uintptr_t flip_seq = 0;    // the pending flip's number: an older flip's answer is not its
+  uint64_t flip_answered_ns = 0;  // when the last flip was answered (after its pacing)
   volatile sig_atomic_t crtc_set = 0;
   kms_screen_t screen;       // VT, master, connector: what is done with a frame
   long vt_releases_seen = 0, vt_acquires_seen = 0;
@@ -397,6 +399,22 @@ bool screen_suspended(void) {
   return S.screen.vt_away || !S.screen.connected;
 }
 
+// A flip answered sooner than a vblank could have (virtio-gpu answers at
+// once): the next frame waits for the mode's period to pass (kms_pace.h).
+void pace_after_flip(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  uint64_t now = (uint64_t)ts.tv_sec * 1000000000ull + (uint64_t)ts.tv_nsec;
+  const uint64_t until = kms_pace_until(S.flip_answered_ns, now, S.mode.vrefresh);
+  if (until > now) {
+    const struct timespec at = {(time_t)(until / 1000000000ull), (long)(until % 1000000000ull)};
+    // A signal (a stop, a VT switch) cuts the wait short; the frame loop sees it.
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+    now = until;
+  }
+  S.flip_answered_ns = now;
+}
+
 // Nothing to show on (another VT in front, no screen, a failure to try
 // again): the frame's time passes here, so that the show keeps its pace,
 // with the device's events and hotplug read as they come.
@@ -534,6 +552,7 @@ void kms_present(EGLDisplay display, EGLSurface surface) {
         }
         S.queued = bo;
         wait_for_flip();
+        if (!S.flip_pending) pace_after_flip();
         return;
       }
     }
