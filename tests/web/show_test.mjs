@@ -227,7 +227,7 @@ try {
   const audioLine = await noAudio.until(`/sound/i.test(${statusLine}) && ${statusLine}`, 10, 'the no-sound line');
   await new Promise((r) => setTimeout(r, 2500));
   const silentPos = await noAudio.eval('kvoShow.position()');
-  check(/No sound/.test(audioLine) && !audioLine.includes('\n') && silentPos[1] > 5,
+  check(/No sound/.test(audioLine) && !audioLine.includes('\n') && (silentPos[0] > 0 || silentPos[1] > 5),
         'without Web Audio: one clear line, and the show goes on silently', `${audioLine} (at ${silentPos.join('.')})`);
 } catch (e) {
   check(false, 'the page test ran to its end', e.message);

@@ -7,6 +7,8 @@
 // device (snd_pcm_delay), the median over the recording. OUT.raw.marks has
 // a line per read: samples recorded so far, the delay, the read's time (µs),
 // for a recording that lost samples to an overrun on a busy machine.
+#include <errno.h>
+#include <unistd.h>
 #include <alsa/asoundlib.h>
 #include <signal.h>
 #include <stdint.h>
@@ -48,6 +50,14 @@ int main(int argc, char **argv) {
     if (got < 0) {
       if (stop) break;
       fprintf(stderr, "record: %s\n", snd_strerror((int)got));
+      // snd-aloop's capture side answers EIO while its playing side is
+      // between streams (the show's output opening again): start over.
+      if (got == -EIO) {
+        snd_pcm_drop(pcm);
+        if (snd_pcm_prepare(pcm) < 0) return 1;
+        usleep(20000);
+        continue;
+      }
       if (snd_pcm_recover(pcm, (int)got, 1) < 0) return 1;
       continue;
     }
