@@ -194,9 +194,10 @@ void kvo_render_to_screen(void);
 //    filled on this path (their counts read 0).
 // kvo_render_warm() issues one draw of no area in the state of a frame on
 // the chosen path, so that the driver builds its shaders at start-up and not
-// in the first frame with sprites; the run loop calls it once the first
-// frame is presented, so that the first frame is not held up by it. No
-// pixel changes.
+// in the first frame with sprites; the run loop calls it after the
+// program's init, before the first frame (a program that starts its music
+// with its first frame must not have it play on while a slow GL builds
+// them). No pixel changes.
 void kvo_render_warm(void);
 #define KVO_RENDER_TRIANGLES 0
 #define KVO_RENDER_INDEXED 1

@@ -74,6 +74,11 @@ int kvo_runtime_main(void) {
   if (kvo_application_title) kvo_platform_set_title(kvo_application_title);
   const int init_status = kvo_application_init();
   if (init_status != 0) return init_status;  // no frame for a program that could not start
+  // The driver's shaders built now, not in the first scene with sprites, and
+  // not after the first frame either: a program that starts its music with
+  // its first frame would have it play on while a slow GL (llvmpipe on a
+  // small board, or under emulation: seconds) builds them.
+  kvo_render_warm();
   if (!pacing_allowed || kvo_platform_paced_by_display()) pacer.hz = 0;
   kvo_stop_signals_catch();
   kvo_platform_ticready(1);
@@ -81,10 +86,6 @@ int kvo_runtime_main(void) {
     if (pacer.hz) kvo_sleep_until(kvo_pacer_next(&pacer, kvo_monotonic_ns()), &kvo_stop_signal);
     if (kvo_stop_signal) break;
     kvo_runtime_frame();
-    // The driver's shaders built once the first frame is out (the show's
-    // opens without sprites), not before it and not in the first scene
-    // with sprites.
-    if (frames == 0) kvo_render_warm();
     if (frame_hook && frame_hook()) kvo_runtime_request_end(0);
     if (kvo_stop_signal) break;  // before the ends that a stop may cause (a flip wait given up)
     if (end_requested) return end_status;

@@ -32,7 +32,7 @@ NOT_HERE = [
     (r"^\./run\b|^\./test\b", "builds this tree and runs for minutes"),
     (r"^sudo\b|^sudoedit\b", "changes the system"),
     (r"^kvodemo\b", "the installed package's command"),
-    (r"^scripts/(bench-|fuzz\.sh|soak\.sh)|^build/bench/", "measures for minutes"),
+    (r"^scripts/(bench-|fuzz\.sh|soak\.sh)|^build/bench/|^bench/", "measures for minutes"),
     (r"^scripts/(build-web|cross-test|make-debs)\.sh", "builds and installs for minutes"),
     (r"^scripts/armv6-check\.sh", "compiles every source file again, for ARMv6"),
     (r"^cd build-web/site\b", "a web server that runs until stopped"),
