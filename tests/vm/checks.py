@@ -86,8 +86,9 @@ def program_lines(lines):
     return [l for l in lines if "kvodemo" in l and ":" in l]
 
 
-def run(args, m, check):
-    up = m.wait_ready(600)
+def run(args, m, check, up):
+    """The checks on a machine booted to its agent (up: the guest's uptime
+    then, None when it never answered)."""
     if up is None:
         check("the machine boots", False, "no agent; see %s/console.log" % args.work)
         return

@@ -45,11 +45,26 @@ def check(name, ok, detail=""):
     print("%s: %s%s" % (word, name, " (%s)" % detail if detail else ""), flush=True)
 
 
+def boot(args, accel):
+    """The machine started and its agent answering: (machine, guest uptime),
+    the uptime None when it never answered. A guest under TCG has been seen
+    to stall in its early boot (soft lockups of systemd and udevd, nothing
+    more on the console for minutes): such a boot is given up after 300 s
+    and the machine started once more."""
+    for attempt in (1, 2):
+        m = machine.Machine(args.arch, args.cache, args.work, accel)
+        up = m.wait_ready(300)
+        if up is not None or attempt == 2:
+            return m, up
+        print("vm-test: the machine did not boot within 300 s (see console.log); starting it again",
+              flush=True)
+        m.stop(timeout=5)
+
+
 def install(args, accel):
     """First boot: the package installed with apt from the shared folder, the
     unit enabled as the README says; then the machine is powered off."""
-    m = machine.Machine(args.arch, args.cache, args.work, accel)
-    up = m.wait_ready(600)
+    m, up = boot(args, accel)
     if up is None:
         check("the machine boots", False, "no agent; see %s/console.log" % args.work)
         return False
@@ -102,9 +117,9 @@ def main():
     # the checked boot has the machine to itself (its start is timed).
     args.references.result()
     if installed:
-        m = machine.Machine(args.arch, args.cache, args.work, accel)
+        m, up = boot(args, accel)
         try:
-            checks.run(args, m, check)
+            checks.run(args, m, check, up)
         finally:
             m.stop()
     failed = results.count(False)
