@@ -279,8 +279,11 @@ def heard_and_seen(args, m, check):
          "systemctl stop kvodemo; systemctl start kvodemo" % START)
     t0 = now_us(m)
     # The recorder comes second: snd-aloop gives its capture side the
-    # format the playing side opened with.
+    # format the playing side opened with. The show opens its output when the
+    # music starts, which on a start the song's trial has not passed before
+    # (this KVO_START) is after the trial, frames later: so its sound line.
     wait_for(lambda: frames_after(m, t0), 30)
+    wait_for(lambda: any("sound: " in l for l in journal(m, t0)), 120, step=1)
     m.sh("(%s/record /tmp/rec.raw >/tmp/rec.txt 2>/tmp/rec.err &)" % TOOLS)
     shot, shown = None, None
     deadline = time.time() + 120
