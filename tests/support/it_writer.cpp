@@ -4,31 +4,11 @@
 #include <string.h>
 
 #include "support/s3m_writer.h"
+#include "support/le_bytes.h"
 
 namespace kvo_test {
 
-namespace {
-
-struct Out {
-  std::vector<uint8_t> b;
-  void u8(unsigned v) { b.push_back((uint8_t)v); }
-  void u16(unsigned v) {
-    u8(v & 0xff);
-    u8((v >> 8) & 0xff);
-  }
-  void u32(uint32_t v) {
-    u16(v & 0xffff);
-    u16(v >> 16);
-  }
-  void text(const char *s, size_t n) {
-    for (size_t i = 0; i < n; i++) u8(i < strlen(s) ? (uint8_t)s[i] : 0);
-  }
-  void put32(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
-  }
-};
-
-}  // namespace
+using Out = LeBytes;
 
 std::vector<uint8_t> WriteIt(const S3mSong &song) {
   Out o;

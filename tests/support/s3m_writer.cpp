@@ -1,37 +1,13 @@
 // The S3M writer: header, orders, parapointers, the instrument, then the
 // packed patterns and the sample, each on a 16-byte paragraph.
 #include "support/s3m_writer.h"
+#include "support/le_bytes.h"
 
 #include <string.h>
 
 namespace kvo_test {
 
-namespace {
-
-struct Out {
-  std::vector<uint8_t> b;
-  void u8(unsigned v) { b.push_back((uint8_t)v); }
-  void u16(unsigned v) {
-    u8(v & 0xff);
-    u8((v >> 8) & 0xff);
-  }
-  void u32(uint32_t v) {
-    u16(v & 0xffff);
-    u16(v >> 16);
-  }
-  void text(const char *s, size_t n) {
-    for (size_t i = 0; i < n; i++) u8(i < strlen(s) ? (uint8_t)s[i] : 0);
-  }
-  void align() {
-    while (b.size() % 16) u8(0);
-  }
-  void put16(size_t at, unsigned v) {
-    b[at] = (uint8_t)v;
-    b[at + 1] = (uint8_t)(v >> 8);
-  }
-};
-
-}  // namespace
+using Out = LeBytes;
 
 std::vector<uint8_t> WriteS3m(const S3mSong &song) {
   Out o;
