@@ -105,7 +105,8 @@ struct kms_layer_state {
   gbm_bo *queued = nullptr;  // the buffer of the flip pending, shown once it is answered
   int flip_pending = 0;
   uintptr_t flip_seq = 0;    // the pending flip's number: an older flip's answer is not its
-  uint64_t flip_answered_ns = 0;  // when the last flip was answered (after its pacing)
+  uint32_t flip_vblank = 0;  // the vblank number the last answer gave
+  kms_pace_t pace;           // frames no faster than the mode (kms_pace.h)
   volatile sig_atomic_t crtc_set = 0;
   kms_screen_t screen;       // VT, master, connector: what is done with a frame
   long vt_releases_seen = 0, vt_acquires_seen = 0;
@@ -326,8 +327,10 @@ void say(const std::string &line) {
 
 // The answer of the flip numbered data; that of an older one, given up on
 // when the mode was set again, counts for nothing.
-void on_flip(int, unsigned int, unsigned int, unsigned int, void *data) {
-  if ((uintptr_t)data == S.flip_seq) S.flip_pending = 0;
+void on_flip(int, unsigned int vblank, unsigned int, unsigned int, void *data) {
+  if ((uintptr_t)data != S.flip_seq) return;
+  S.flip_pending = 0;
+  S.flip_vblank = vblank;
 }
 
 // The flip answered: its buffer is on the screen, the one before is free.
@@ -399,20 +402,18 @@ bool screen_suspended(void) {
   return S.screen.vt_away || !S.screen.connected;
 }
 
-// A flip answered sooner than a vblank could have (virtio-gpu answers at
-// once): the next frame waits for the mode's period to pass (kms_pace.h).
+// A display that does not wait for its vblanks (virtio-gpu answers at
+// once): the next frame waits for its turn on the mode's clock (kms_pace.h).
 void pace_after_flip(void) {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  uint64_t now = (uint64_t)ts.tv_sec * 1000000000ull + (uint64_t)ts.tv_nsec;
-  const uint64_t until = kms_pace_until(S.flip_answered_ns, now, S.mode.vrefresh);
+  const uint64_t now = (uint64_t)ts.tv_sec * 1000000000ull + (uint64_t)ts.tv_nsec;
+  const uint64_t until = kms_pace_answered(&S.pace, S.flip_vblank, now);
   if (until > now) {
     const struct timespec at = {(time_t)(until / 1000000000ull), (long)(until % 1000000000ull)};
     // A signal (a stop, a VT switch) cuts the wait short; the frame loop sees it.
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
-    now = until;
   }
-  S.flip_answered_ns = now;
 }
 
 // Nothing to show on (another VT in front, no screen, a failure to try
@@ -520,6 +521,8 @@ void kms_present(EGLDisplay display, EGLSurface surface) {
         if (S.shown && S.shown != bo) gbm_surface_release_buffer(S.surface, S.shown);
         S.queued = nullptr;
         S.shown = bo;
+        kms_pace_restart(&S.pace, kms_pace_period_ns(S.mode.clock, S.mode.htotal, S.mode.vtotal,
+                                                     S.mode.vrefresh));
         return;
       }
       case KMS_STEP_FLIP: {
