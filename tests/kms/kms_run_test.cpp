@@ -57,7 +57,7 @@ TEST(KmsRun, WaitingForAScreenIsSaidOnceAndGoesOn) {
   if (access("/dev/dri", F_OK) == 0) GTEST_SKIP() << "this machine has /dev/dri";
   kvo_test::RunResult r = kvo_test::Run(
       {KMS_BLANK_APP}, {{"KVO_VIDEO", "kms"}, {"KVO_FRAMES", "1"}, {"KVO_WAIT_FOR_SCREEN", "1"}},
-      (int)(1500 * kvo_test::HangSeconds(1)), KVO_RUN_DIR);
+      1500, KVO_RUN_DIR);  // Run stretches its bound under emulation and sanitizers itself
   EXPECT_TRUE(r.timed_out) << kvo_test::Describe(r);
   EXPECT_EQ(r.err,
             "kms_blank_app: no display connected (no DRM device in /dev/dri); waiting for one"

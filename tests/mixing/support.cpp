@@ -32,7 +32,7 @@ bool CaptureMusic(const std::string &folder, const std::string &module_path, con
              {"KVO_CAPTURE", run + "/capture"}, {"PATH", show::EmptyPathDir()}};
   env.insert(env.end(), extra.begin(), extra.end());
   const kvo_test::RunResult r =
-      kvo_test::Run({KVO_DEMO}, env, kvo_test::HangMs(120000), run);
+      kvo_test::Run({KVO_DEMO}, env, 120000, run);
   if (r.status != 0) {
     *why = "the show: " + kvo_test::Describe(r);
     return false;

@@ -54,7 +54,8 @@ class Process {
   // the child ended first or the time ran out. Every timeout here is a bound
   // against a hang, stretched by the build's factor (time_bound.h).
   bool WaitForErr(const std::string &text, int timeout_ms);
-  // Waits up to timeout_ms for the exit; kills the child when it has not ended.
+  // Waits up to timeout_ms, stretched by the build's factor (time_bound.h),
+  // for the exit; kills the child when it has not ended.
   RunResult Wait(int timeout_ms);
   pid_t pid() const { return pid_; }
 
@@ -69,6 +70,7 @@ class Process {
   bool reaped_ = false;
 };
 
+// timeout_ms as Process::Wait's: already stretched, not to be scaled again.
 RunResult Run(const std::vector<std::string> &argv, const EnvList &env = {},
               int timeout_ms = 60000, const std::string &cwd = "");
 RunResult RunForked(const std::function<int()> &body, int timeout_ms = 60000);
