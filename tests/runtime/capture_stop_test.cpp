@@ -1,12 +1,15 @@
 // A capture stopped by a signal is all or nothing for the folder it
 // records into: stopped before its first frame, it leaves the set the
-// folder held as it was; stopped again while ffmpeg finishes the film, it
-// ends ffmpeg, leaves the earlier set as it was and says so.
+// folder held as it was (and no folder it made); stopped again while
+// ffmpeg finishes the film, it ends ffmpeg, leaves the earlier set as it
+// was and says so.
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,65 @@ TEST(CaptureStop, BeforeTheFirstFrameLeavesTheEarlierSetAsItWas) {
     }
   }
   EXPECT_GT(before_first, 0) << "no stop came before the first frame";
+}
+
+// A stop just after each step that makes something of the recording: the
+// check of the folder at the start-up (made and taken away again while a
+// stop still ends the process at once), a later moment of the start-up
+// (the atlas opened), then the first frame's folder, music and picture (by
+// then the show takes the stop and finishes the frame). Whichever the
+// moment, the folder holds one whole set, the earlier one or the first
+// frames', and no hidden folder; one that was not there before the run is
+// not there after a run that made no frame.
+TEST(CaptureStop, AtEachStepOfTheFirstFilesLeavesOneWholeSet) {
+  runtime_test::ShowFolder folder("aac");
+  ASSERT_TRUE(folder.ok());
+  kvo_test::TempDir out("kvo-stop-step");
+  struct Step {
+    const char *after;  // the stop shim's "CALL NAME N"
+    bool earlier;       // no frame: the earlier set is left; else the first frames'
+    bool fresh;         // the folder, and the one above it, made by the run
+  };
+  const Step steps[] = {
+      {"mkdtemp .capture- 1", true, false}, {"mkdtemp .capture- 1", true, true},
+      {"open out.png 1", true, true},       {"mkdtemp .capture- 2", false, false},
+      {"fopen music.wav 1", false, false},  {"open frame-000001.png 1", false, false},
+  };
+  int n = 0;
+  for (const Step &step : steps) {
+    SCOPED_TRACE(std::string("SIGTERM after ") + step.after + (step.fresh ? ", new folder" : ""));
+    const std::string above = out.path() + "/run-" + std::to_string(++n);
+    const std::string dir = step.fresh ? above + "/show" : above;
+    if (!step.fresh) PutEarlierSet(dir);
+    kvo_test::EnvList env = show::CaptureEnv(dir, 0, false);
+    const char *asan = getenv("ASAN_OPTIONS");
+    env.insert(env.end(), {{"LD_PRELOAD", STOP_SHIM},
+                           {"STOP_AFTER", step.after},
+                           {"ASAN_OPTIONS", std::string(asan ? asan : "") +
+                                                ":verify_asan_link_order=0"}});
+    kvo_test::RunResult r = runtime_test::StartDemo(env, folder.path())->Wait(60000);
+    ASSERT_FALSE(r.timed_out) << Describe(r);
+    EXPECT_EQ(r.signal, SIGTERM) << Describe(r);
+    if (step.fresh) {
+      EXPECT_FALSE(show::Exists(above)) << Describe(r);
+      continue;
+    }
+    if (step.earlier) {
+      EXPECT_TRUE(HoldsTheEarlierSet(dir)) << Describe(r);
+      continue;
+    }
+    // The frame in progress is finished, and those the writers still had.
+    EXPECT_NE(r.err.find("capture: stopped by SIGTERM after "), std::string::npos) << Describe(r);
+    std::vector<show::TimelineLine> lines;
+    std::string why;
+    EXPECT_TRUE(show::ReadTimeline(dir, &lines, &why)) << why;
+    std::vector<std::string> names = {"music.wav", "notes.txt", "timeline.tsv"};
+    for (size_t i = 1; i <= lines.size(); i++)
+      names.push_back(show::FramePath("", (long)i).substr(1));
+    std::sort(names.begin(), names.end());
+    EXPECT_FALSE(lines.empty());
+    EXPECT_EQ(show::ListDir(dir), names) << Describe(r);
+  }
 }
 
 // An ffmpeg of the test's own, first on PATH: as the encoder it copies the
