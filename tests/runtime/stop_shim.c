@@ -2,7 +2,8 @@
  * the process SIGTERM (as kill(1) would: to the process, not a thread)
  * just after a chosen call returns. $STOP_AFTER names it, "CALL NAME N":
  * the Nth call (from 1) of CALL, one of mkdtemp, fopen or open, whose
- * path's last part starts with NAME. Every call goes through as asked. */
+ * path's last part starts with NAME. Every call goes through as asked. The
+ * programs the demo starts run without it. */
 #undef _FILE_OFFSET_BITS /* both forms of open are defined here by name */
 #undef _TIME_BITS
 #undef _FORTIFY_SOURCE
@@ -17,14 +18,21 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+static char c[16], name[256];
+static int n;     /* 0: no stop asked for */
 static int calls; /* of the chosen call and name so far, on any thread */
 
-static void after(const char *call, const char *path) {
+/* The choice is read once, and the programs the demo starts (ffmpeg) run
+ * without this library. */
+__attribute__((constructor)) static void choose(void) {
   const char *want = getenv("STOP_AFTER");
-  char c[16], name[256];
-  int n = 0;
-  if (!want || !path || sscanf(want, "%15s %255s %d", c, name, &n) != 3) return;
-  if (strcmp(c, call) != 0) return;
+  if (!want || sscanf(want, "%15s %255s %d", c, name, &n) != 3) n = 0;
+  unsetenv("LD_PRELOAD");
+  unsetenv("STOP_AFTER");
+}
+
+static void after(const char *call, const char *path) {
+  if (n <= 0 || !path || strcmp(c, call) != 0) return;
   const char *slash = strrchr(path, '/');
   const char *last = slash ? slash + 1 : path;
   if (strncmp(last, name, strlen(name)) != 0) return;
