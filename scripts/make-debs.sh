@@ -28,10 +28,12 @@
 # fails the run.
 # Needs dpkg-dev and lintian (installed when missing, as root or through
 # sudo) and, for the cross builds, the target's libraries that
-# scripts/cross-test.sh installs. KVO_VERSION sets the version (default 0.1.0).
+# scripts/cross-test.sh installs. The version is the project's, from the
+# file VERSION, as the library's kvolib.pc and CMake package have it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-version=${KVO_VERSION:-0.1.0}
+version=$(head -n 1 VERSION)
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "make-debs: VERSION holds \"$version\", not a version" >&2; exit 1; }
 out=$(realpath -m "${KVO_DEBS_DIR:-build-debs}")
 packages=${KVO_PACKAGES:-kvodemo libkvolib-dev}
 jobs=$(nproc)

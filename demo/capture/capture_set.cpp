@@ -66,25 +66,54 @@ static std::vector<std::string> set_files(const std::string &path) {
 
 static std::string hidden_template(void) { return dir + "/.capture-XXXXXX"; }
 
+namespace {
+
+// The stop signals wait while a step that must not be cut in two runs: the
+// check of DIR at the start-up (its folders are made and taken away
+// again), the files of a set moving (a set is never half in place).
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+    pthread_sigmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
+ private:
+  sigset_t saved_;
+};
+
+}  // namespace
+
 void capture_set_prepare(const std::string &path) {
   dir = path;
+  // Until the show takes the stop signals, a stop ends the process where
+  // it stands: held here, it comes once what the check made is gone.
+  StopSignalsHeld held;
   capture_make_folder(dir);
+  const auto refuse = [](const char *what, const std::string &where, int error) {
+    capture_remove_made_folders();
+    errno = error;
+    capture_cannot(what, where);
+  };
   for (const char *name : kFixedNames) {
     const std::string taken = dir + "/" + name;
-    if (is_folder(taken)) {
-      errno = EISDIR;
-      capture_cannot("replace", taken);
-    }
+    if (is_folder(taken)) refuse("replace", taken, EISDIR);
   }
-  // A folder that takes the hidden one takes the set; it is made again
-  // when the first frame is, so that a run stopped before leaves nothing.
+  // A folder that takes the hidden one takes the set. It, and the folders
+  // made for DIR, are made again with the first frame, so that a run
+  // stopped before leaves nothing.
   std::string probe = hidden_template();
-  if (!mkdtemp(&probe[0])) capture_cannot("write in", dir);
+  if (!mkdtemp(&probe[0])) refuse("write in", dir, errno);
   rmdir(probe.c_str());
+  capture_remove_made_folders();
 }
 
 const std::string &capture_set_begin(void) {
   if (!folder.empty()) return folder;
+  capture_make_folder(dir);
   std::string made = hidden_template();
   if (!mkdtemp(&made[0])) capture_write_failed(made, errno);
   folder = made;
@@ -109,21 +138,6 @@ void capture_set_discard(void) {
 }
 
 namespace {
-
-// The stop signals wait while the files move: a set is never half in place.
-class StopSignalsHeld {
- public:
-  StopSignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
-    pthread_sigmask(SIG_BLOCK, &set, &saved_);
-  }
-  ~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-
- private:
-  sigset_t saved_;
-};
 
 // rename(2), with what went wrong in words.
 bool move(const std::string &from, const std::string &to, const char *what, std::string *why) {

@@ -11,13 +11,15 @@
 
 #include <string>
 
-// Makes DIR (and any missing parents) and checks that a set can be
-// written there and put in place: a name of the set that is a folder in
-// DIR cannot be replaced. Ends the program with one line and status 1
-// when DIR cannot be used. Nothing is written yet.
+// Checks that DIR (and any missing parents) can be made and a set written
+// there and put in place: a name of the set that is a folder in DIR cannot
+// be replaced. Ends the program with one line and status 1 when DIR cannot
+// be used. What the check makes it takes away again, the stop signals held
+// meanwhile: nothing is left yet.
 void capture_set_prepare(const std::string &dir);
-// Creates the hidden folder the set is written into and returns it; ends
-// the recording (capture_failure.h) when it cannot be made.
+// Makes DIR's missing folders and the hidden folder the set is written
+// into, and returns the latter; ends the recording (capture_failure.h)
+// when it cannot be made.
 const std::string &capture_set_begin(void);
 // The hidden folder, "" before capture_set_begin.
 const std::string &capture_set_folder(void);

@@ -13,7 +13,9 @@
 # program. Hence Libs.private, read by `pkg-config --static`.
 include(CMakePackageConfigHelpers)
 
-set(KVOLIB_VERSION 1.0.0)
+# The project's one version, as the Debian packages have it (also in the
+# browser's build, a project of its own).
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../../VERSION KVOLIB_VERSION LIMIT_COUNT 1)
 set(KVOLIB_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kvolib)
 
 install(FILES ${KVOLIB_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kvolib)

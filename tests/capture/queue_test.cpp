@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "capture_queue.h"
+#include "support/time_bound.h"
 
 namespace {
 
@@ -117,40 +118,49 @@ TEST(CaptureQueue, TakeWaitsWhileEveryBufferIsInFlight) {
   EXPECT_EQ(written, 4);
 }
 
-// Frame 5 fails first, while frame 3 is still being written and then fails
-// too: the queue stops taking frames soon after, and what it reports is
-// frame 3, as a run on one thread would.
+// Waits (to a generous bound: a fault fails the test, never hangs it)
+// until the queue has taken in a failure.
+bool WaitForFailure(CaptureQueue &q) {
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::duration<double>(kvo_test::HangSeconds(60));
+  while (!q.failed()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    usleep(1000);
+  }
+  return true;
+}
+
+// Five writers, seven buffers, frames 1..7 handed over. The fifth writer
+// fails frame 5 once all seven are in; the writers of frames 1 to 4 are
+// held until the queue has taken in that failure, and then frame 3 fails
+// too. Frames 6 and 7 can only be taken by a writer after the failure,
+// however the threads are scheduled: they are dropped unwritten, the
+// producer is refused any further buffer, and what is reported is frame 3,
+// as a run on one thread would have it.
 TEST(CaptureQueue, AFailedWriteStopsTheQueueAndTheEarliestFailureIsReported) {
-  Gate five_failed;
+  Gate all_handed_over;
   std::mutex m;
   std::set<uint64_t> written;
-  CaptureQueue q(4, 6, [&](CaptureFrame &f) {
-    if (f.number == 3) {
-      if (!five_failed.Wait()) return std::string("frame 5 never failed");
-      return std::string("cannot write frame 3");
-    }
-    if (f.number == 5) {
-      five_failed.Open();
-      return std::string("cannot write frame 5");
-    }
+  CaptureQueue *queue = nullptr;
+  CaptureQueue q(5, 7, [&](CaptureFrame &f) {
+    if (f.number == 5)
+      return std::string(all_handed_over.Wait() ? "cannot write frame 5" : "never handed over");
+    if (f.number < 5 && !WaitForFailure(*queue)) return std::string("frame 5 never failed");
+    if (f.number == 3) return std::string("cannot write frame 3");
     std::lock_guard<std::mutex> l(m);
     written.insert(f.number);
     return std::string();
   });
-  const uint64_t handed = HandOver(q, 1000);
-  EXPECT_LT(handed, 1000u) << "take() went on after a failure";
+  queue = &q;
+  ASSERT_EQ(q.writers(), 5);
+  EXPECT_EQ(HandOver(q, 7), 7u);
+  all_handed_over.Open();
+  ASSERT_TRUE(WaitForFailure(q));
+  EXPECT_EQ(q.take(), nullptr) << "a buffer handed out after the failure";
   const CaptureQueueFailure failure = q.finish();
   EXPECT_EQ(failure.frame, 3u);
   EXPECT_EQ(failure.what, "cannot write frame 3");
-  ASSERT_TRUE(written.count(1) && written.count(2) && written.count(4));
-#ifndef KVO_TEST_EMULATED
-  // Frames still waiting when the failure came are dropped, not written:
-  // at most a buffer's worth beyond frame 5 was ever handed over. Under
-  // emulation the writer of frame 5 can be held between opening the gate
-  // and returning its failure while the others write on (417 frames seen),
-  // so there this says nothing of the queue.
-  EXPECT_LE(*written.rbegin(), 5u + 6u);
-#endif
+  EXPECT_EQ(written, (std::set<uint64_t>{1, 2, 4})) << "frames waiting at the failure were written";
 }
 
 // Abandoned: the frame being written is finished, those waiting are not.

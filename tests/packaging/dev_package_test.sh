@@ -4,7 +4,8 @@
 # warning), its files are unpacked into a folder of their own, and against
 # them alone the game examples/game/game.c and the program of
 # docs/first-program.md are built in C with gcc, through pkg-config and
-# through CMake's find_package, and run headless.
+# through CMake's find_package, and run headless. The package, its .pc
+# file and its CMake package are one version, the project's (VERSION).
 #   dev_package_test.sh <source dir>
 # The work folder is a new temporary one; it is removed when all went well
 # and kept (and named) when not.
@@ -41,6 +42,14 @@ gcc -std=c99 -Wall -Wextra -Werror "$work/game.c" $flags -o "$work/run/catch-pc"
 # shellcheck disable=SC2086
 gcc -std=c99 -Wall -Wextra -Werror "$work/first/first.c" $flags -o "$work/run/first" 2>"$work/first.log" ||
   fail "gcc could not build the guide's program (see $work/first.log)"
+
+# One version: the package's, the .pc file's and the CMake package's.
+version=$(dpkg-deb -f "$deb" Version)
+[ "$version" = "$(head -n 1 "$source/VERSION")" ] || fail "the package is version $version, VERSION says otherwise"
+[ "$(pkg-config --modversion kvolib)" = "$version" ] ||
+  fail "kvolib.pc says version $(pkg-config --modversion kvolib), the package $version"
+grep -qF "set(PACKAGE_VERSION \"$version\")" "$usr/lib/$triplet/cmake/kvolib/kvolibConfigVersion.cmake" ||
+  fail "the CMake package is not version $version"
 
 # CMake, a project in C alone.
 cmake -S "$work" -B "$work/game-cmake" -DCMAKE_PREFIX_PATH="$usr" -DCMAKE_C_COMPILER=gcc \

@@ -1,12 +1,16 @@
 // A capture stopped by a signal is all or nothing for the folder it
 // records into: stopped before its first frame, it leaves the set the
-// folder held as it was; stopped again while ffmpeg finishes the film, it
-// ends ffmpeg, leaves the earlier set as it was and says so.
+// folder held as it was (and no folder it made); stopped again while
+// ffmpeg finishes the film, it ends ffmpeg, leaves the earlier set as it
+// was and says so.
+#include <errno.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +86,112 @@ TEST(CaptureStop, BeforeTheFirstFrameLeavesTheEarlierSetAsItWas) {
     }
   }
   EXPECT_GT(before_first, 0) << "no stop came before the first frame";
+}
+
+// An ffmpeg of the test's own, first on PATH, that notes its process ids in
+// $FFMPEG_PIDS: as the encoder it copies the frames into its output, as the
+// mux it writes a film of one line at once.
+std::string NotingFfmpeg(const std::string &folder) {
+  const std::string path = folder + "/ffmpeg";
+  const std::string script =
+      "#!/bin/sh\n"
+      "echo $$ >> \"$FFMPEG_PIDS\"\n"
+      "for a; do last=$a; done\n"
+      "case \" $* \" in\n"
+      "  *\" pipe:0 \"*) exec /bin/cat > \"${last#file:}\" ;;\n"
+      "  *) echo film > \"${last#file:}\" ;;\n"
+      "esac\n";
+  if (!kvo_test::WriteFile(path, script) || chmod(path.c_str(), 0755) != 0) return "";
+  return folder;
+}
+
+// The processes noted in the file that are still there.
+std::vector<pid_t> StillRunning(const std::string &pids) {
+  std::string text;
+  std::vector<pid_t> left;
+  if (!show::ReadFile(pids, &text)) return left;
+  for (const std::string &line : show::Lines(text)) {
+    const pid_t pid = (pid_t)atol(line.c_str());
+    if (pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH)) left.push_back(pid);
+  }
+  return left;
+}
+
+// A stop just after each step that makes something of the recording: the
+// check of the folder at the start-up (made and taken away again while a
+// stop still ends the process at once), a later moment of the start-up
+// (the atlas opened), then the first frame's folder, music and picture (by
+// then the show takes the stop and finishes the frame), with ffmpeg too.
+// Whichever the moment, the folder holds one whole set, the earlier one or
+// the first frames', and no hidden folder; one that was not there before
+// the run is not there after a run that made no frame; no ffmpeg is left.
+TEST(CaptureStop, AtEachStepOfTheFirstFilesLeavesOneWholeSet) {
+  runtime_test::ShowFolder folder("aac");
+  ASSERT_TRUE(folder.ok());
+  kvo_test::TempDir out("kvo-stop-step"), programs("kvo-noting-ffmpeg");
+  const std::string bin = NotingFfmpeg(programs.path());
+  ASSERT_FALSE(bin.empty());
+  struct Step {
+    const char *after;  // the stop shim's "CALL NAME N"
+    bool earlier;       // no frame: the earlier set is left; else the first frames'
+    bool fresh;         // the folder, and the one above it, made by the run
+    bool ffmpeg;        // the test's ffmpeg on PATH: a film
+  };
+  const Step steps[] = {
+      {"mkdtemp .capture- 1", true, false, false}, {"mkdtemp .capture- 1", true, true, false},
+      {"open out.png 1", true, true, false},       {"mkdtemp .capture- 2", false, false, false},
+      {"fopen music.wav 1", false, false, false},  {"open frame-000001.png 1", false, false, false},
+      {"mkdtemp .capture- 1", true, false, true},  {"mkdtemp .capture- 2", false, false, true},
+      {"fopen music.wav 1", false, false, true},
+  };
+  int n = 0;
+  for (const Step &step : steps) {
+    SCOPED_TRACE(std::string("SIGTERM after ") + step.after + (step.fresh ? ", new folder" : "") +
+                 (step.ffmpeg ? ", ffmpeg" : ""));
+    const std::string above = out.path() + "/run-" + std::to_string(++n);
+    const std::string dir = step.fresh ? above + "/show" : above;
+    const std::string pids = programs.path() + "/pids-" + std::to_string(n);
+    if (!step.fresh) PutEarlierSet(dir);
+    kvo_test::EnvList env = show::CaptureEnv(dir, 0, step.ffmpeg);
+    const char *asan = getenv("ASAN_OPTIONS");
+    env.insert(env.end(), {{"LD_PRELOAD", STOP_SHIM},
+                           {"STOP_AFTER", step.after},
+                           {"FFMPEG_PIDS", pids},
+                           {"ASAN_OPTIONS", std::string(asan ? asan : "") +
+                                                ":verify_asan_link_order=0"}});
+    if (step.ffmpeg) {
+      const char *path = getenv("PATH");
+      env.push_back({"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")});
+    }
+    kvo_test::RunResult r = runtime_test::StartDemo(env, folder.path())->Wait(60000);
+    ASSERT_FALSE(r.timed_out) << Describe(r);
+    EXPECT_EQ(r.signal, SIGTERM) << Describe(r);
+    EXPECT_EQ(StillRunning(pids), std::vector<pid_t>{}) << "ffmpeg left running";
+    if (step.fresh) {
+      EXPECT_FALSE(show::Exists(above)) << Describe(r);
+      continue;
+    }
+    if (step.earlier) {
+      EXPECT_TRUE(HoldsTheEarlierSet(dir)) << Describe(r);
+      continue;
+    }
+    // The frame in progress is finished, and those the writers still had.
+    EXPECT_NE(r.err.find("capture: stopped by SIGTERM after "), std::string::npos) << Describe(r);
+    std::vector<show::TimelineLine> lines;
+    std::string why;
+    EXPECT_TRUE(show::ReadTimeline(dir, &lines, &why)) << why;
+    std::vector<std::string> names = {"music.wav", "notes.txt", "timeline.tsv"};
+    if (step.ffmpeg) {
+      names.push_back("demo.mp4");
+      std::string film;
+      EXPECT_TRUE(show::ReadFile(dir + "/demo.mp4", &film) && film == "film\n") << film;
+    }
+    for (size_t i = 1; !step.ffmpeg && i <= lines.size(); i++)
+      names.push_back(show::FramePath("", (long)i).substr(1));
+    std::sort(names.begin(), names.end());
+    EXPECT_FALSE(lines.empty());
+    EXPECT_EQ(show::ListDir(dir), names) << Describe(r);
+  }
 }
 
 // An ffmpeg of the test's own, first on PATH: as the encoder it copies the
