@@ -153,9 +153,15 @@ TEST_P(ReturnTest, ANonZeroReturnEndsTheRunWithIt) {
   app_stub.draw_result = c.draw;
   EXPECT_EQ(kvo_runtime_main(), c.status);
   EXPECT_EQ(app_stub.inits, 1);
-  if (c.updates >= 0) EXPECT_EQ(app_stub.updates, c.updates);
-  if (c.draws >= 0) EXPECT_EQ(app_stub.draws, c.draws);
-  if (c.update) EXPECT_LT(app_stub.draws, 12);  // ended by the update, not by KVO_FRAMES
+  if (c.updates >= 0) {
+    EXPECT_EQ(app_stub.updates, c.updates);
+  }
+  if (c.draws >= 0) {
+    EXPECT_EQ(app_stub.draws, c.draws);
+  }
+  if (c.update) {
+    EXPECT_LT(app_stub.draws, 12);  // ended by the update, not by KVO_FRAMES
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Callbacks, ReturnTest, ::testing::ValuesIn(kReturns),

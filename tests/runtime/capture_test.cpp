@@ -137,7 +137,9 @@ TEST(CaptureProgressTest, OffATerminalIsAPlainLineAtMostEveryTenSeconds) {
   }
   printf("%zu progress lines in %.1f s\n", progress, r.seconds);
   EXPECT_LE((double)progress, r.seconds / 10) << r.err;
-  if (r.seconds >= 12) EXPECT_GE(progress, 1u) << r.err;
+  if (r.seconds >= 12) {
+    EXPECT_GE(progress, 1u) << r.err;
+  }
   EXPECT_EQ(show::Lines(r.err).back().rfind("capture: 600 frames (60.00 s at 10 fps) written: ", 0), 0u)
       << r.err;
 }
