@@ -100,6 +100,13 @@ const char *kvo_loadpng_failure(void);
 // with the messages and failure of that decode. Once at a time; in a
 // browser it does nothing.
 void kvo_loadpng_ahead(const char *filename);
+// 1 once the decode ahead of filename has ended (its result is waiting to be
+// taken), or when none of that name runs; 0 while it decodes.
+int kvo_platform_png_ahead_ended(const char *filename);
+// The checks of a decode of the file up to its header, silently: 0 and the
+// picture's size when it is a PNG within kvo_platform_max_texture_side();
+// -1 otherwise (a decode then says why). No pixel is decoded.
+int kvo_platform_inspectpng(const char *filename, uint32_t *width, uint32_t *height);
 // GL_MAX_TEXTURE_SIZE of the current context (at most KVO_MAX_SIDE);
 // KVO_MAX_SIDE while no context is current.
 uint32_t kvo_platform_max_texture_side(void);

@@ -66,7 +66,7 @@ uint32_t kvo_render_build(void) {
   return vertexes;
 }
 
-void kvo_render_to_screen(void) {
+static void render_to_screen(void) {
   if (kvo_render_path == KVO_RENDER_INDEXED) {
     vertexes = texels = 0;
     kvo_render_indexed_to_screen();
@@ -87,6 +87,14 @@ void kvo_render_to_screen(void) {
   glDisableClientState(GL_COLOR_ARRAY);
   glDrawArrays(GL_TRIANGLES, 0, (GLsizei)(vertexes / 3));
   kvo_platform_swapbuffers();
+}
+
+// A frameset loaded with kvo_loadframeset_later gets its pixels before a
+// frame that shows a sprite, or after the frame in which they were decoded.
+void kvo_render_to_screen(void) {
+  kvo_loadframeset_before_frame();
+  render_to_screen();
+  kvo_loadframeset_after_frame();
 }
 
 // One draw of a quad with no area (all corners at the origin) in the state

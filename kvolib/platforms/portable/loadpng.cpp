@@ -4,6 +4,7 @@
 #include <EGL/egl.h>
 #include <errno.h>
 #include <pthread.h>
+#include <atomic>
 #include <GLES/gl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 
 #include <lodepng.h>
 
+#include "kvolib_internal.h"
 #include "kvolib_platform.h"
 
 static char failure[160];
@@ -58,6 +60,7 @@ namespace {
 
 struct decode_ahead {
   bool started = false;
+  std::atomic<bool> ended{false};  // the thread has written its results
   pthread_t thread{};
   char *filename = nullptr;
   unsigned char *pixels = nullptr;
@@ -95,6 +98,15 @@ void *decode_ahead_thread(void *) {
   return nullptr;
 }
 
+void (*decode_gate)(void);
+
+void *decode_ahead_thread_ends(void *) {
+  if (decode_gate) decode_gate();
+  decode_ahead_thread(nullptr);
+  ahead.ended.store(true, std::memory_order_release);
+  return nullptr;
+}
+
 // The pixels decoded ahead of filename, when they are what a decode now
 // would give within side; else null (and nothing is kept).
 unsigned char *take_ahead(const char *filename, uint32_t side, uint32_t *width, uint32_t *height) {
@@ -116,10 +128,13 @@ unsigned char *take_ahead(const char *filename, uint32_t side, uint32_t *width, 
 
 }  // namespace
 
+void kvo_platform_set_decode_gate(void (*gate)(void)) { decode_gate = gate; }
+
 void kvo_loadpng_ahead(const char *filename) {
 #ifndef __EMSCRIPTEN__
   if (ahead.started || !filename || !(ahead.filename = strdup(filename))) return;
-  if (pthread_create(&ahead.thread, nullptr, decode_ahead_thread, nullptr) != 0) {
+  ahead.ended.store(false, std::memory_order_relaxed);
+  if (pthread_create(&ahead.thread, nullptr, decode_ahead_thread_ends, nullptr) != 0) {
     free(ahead.filename);
     ahead.filename = nullptr;
     return;
@@ -128,6 +143,28 @@ void kvo_loadpng_ahead(const char *filename) {
 #else
   (void)filename;  // no threads in the browser build: decoded when asked for
 #endif
+}
+
+int kvo_platform_png_ahead_ended(const char *filename) {
+  if (!ahead.started || !filename || strcmp(filename, ahead.filename) != 0) return 1;
+  return ahead.ended.load(std::memory_order_acquire) ? 1 : 0;
+}
+
+int kvo_platform_inspectpng(const char *filename, uint32_t *out_width, uint32_t *out_height) {
+  const uint32_t side = kvo_platform_max_texture_side();
+  unsigned char *file = nullptr;
+  const long got = read_png_file(filename, side, &file);
+  if (got < 0) return -1;
+  LodePNGState state;
+  lodepng_state_init(&state);
+  unsigned width = 0, height = 0;
+  const unsigned code = lodepng_inspect(&width, &height, &state, file, (size_t)got);
+  lodepng_state_cleanup(&state);
+  free(file);
+  if (code != 0 || width > side || height > side) return -1;
+  *out_width = width;
+  *out_height = height;
+  return 0;
 }
 
 unsigned char *kvo_platform_decodepng(const char *filename, const unsigned char *data,
