@@ -223,7 +223,8 @@ void kvo_render_to_screen(void);
 // in the first frame with sprites; the run loop calls it after the
 // program's init, before the first frame (a program that starts its music
 // with its first frame must not have it play on while a slow GL builds
-// them). No pixel changes.
+// them). No pixel changes. It ends waiting for GL to finish what it was
+// given, kvo_init's first clear (flushed, not waited for) among it.
 void kvo_render_warm(void);
 #define KVO_RENDER_TRIANGLES 0
 #define KVO_RENDER_INDEXED 1
