@@ -100,6 +100,10 @@ const char *kvo_loadpng_failure(void);
 // with the messages and failure of that decode. Once at a time; in a
 // browser it does nothing.
 void kvo_loadpng_ahead(const char *filename);
+// Lets a decode ahead go past the display's start (display.cpp calls it
+// once EGL is initialised; a decode asked for goes at once). Until then it
+// has read its file and waits.
+void kvo_platform_decode_ahead_go(void);
 // 1 once the decode ahead of filename has ended (its result is waiting to be
 // taken), or when none of that name runs; 0 while it decodes.
 int kvo_platform_png_ahead_ended(const char *filename);

@@ -107,6 +107,7 @@ void init_ogl(const kvo_window_ops *layer) {
   KVO_CHECK(glGetError() == 0);
 
   result = eglInitialize(display, nullptr, nullptr);
+  kvo_platform_decode_ahead_go();  // the driver is loaded: a picture may decode beside the rest
   KVO_CHECK(((EGLBoolean)0) != result);
   KVO_CHECK(glGetError() == 0);
 

@@ -14,6 +14,7 @@
 
 #include "kvolib_internal.h"
 #include "kvolib_platform.h"
+#include "png_rgba8.h"
 
 static char failure[160];
 
@@ -37,6 +38,14 @@ static kvo_image_t *fail_lodepng(unsigned code, const char *what) {
 // with a filter byte a row, stored, twice over.
 static uint64_t png_file_bound(uint32_t side) {
   return 2 * (uint64_t)side * (4 * (uint64_t)side + 1) + (1u << 20);
+}
+
+// LodePNG's decode of an inspected picture, by the fast path where it can
+// take it (png_rgba8.h).
+static unsigned decode(unsigned char **pixels, unsigned *width, unsigned *height, LodePNGState *state,
+                       const unsigned char *png, size_t size) {
+  if ((*pixels = kvo_png_rgba8_decode(png, size, *width, *height))) return 0;
+  return lodepng_decode(pixels, width, height, state, png, size);
 }
 
 // The file's bytes, bounded by png_file_bound.
@@ -69,6 +78,19 @@ struct decode_ahead {
 };
 decode_ahead ahead;
 
+// The decode waits for the display's start to have loaded the driver:
+// decoding beside that (some 8000 page faults for its buffers against a
+// stream of mmaps) slows both. A decode asked for goes at once.
+pthread_mutex_t go_lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t go_given = PTHREAD_COND_INITIALIZER;
+bool go = false;
+
+void wait_for_go(void) {
+  pthread_mutex_lock(&go_lock);
+  while (!go) pthread_cond_wait(&go_given, &go_lock);
+  pthread_mutex_unlock(&go_lock);
+}
+
 void *decode_ahead_thread(void *) {
   // No context yet: the largest picture any texture limit allows, checked
   // against the context's own when it is taken.
@@ -77,6 +99,7 @@ void *decode_ahead_thread(void *) {
   const long got =
       kvo_platform_read_input_alloc(ahead.filename, (size_t)png_file_bound(KVO_MAX_SIDE), &file, &size);
   if (got < 0) return nullptr;
+  wait_for_go();
   LodePNGState state;
   lodepng_state_init(&state);
   state.info_raw.colortype = LCT_RGBA;
@@ -85,7 +108,7 @@ void *decode_ahead_thread(void *) {
   unsigned char *pixels = nullptr;
   if (size <= png_file_bound(KVO_MAX_SIDE) &&
       lodepng_inspect(&width, &height, &state, file, (size_t)got) == 0 && width <= KVO_MAX_SIDE &&
-      height <= KVO_MAX_SIDE && lodepng_decode(&pixels, &width, &height, &state, file, (size_t)got) == 0) {
+      height <= KVO_MAX_SIDE && decode(&pixels, &width, &height, &state, file, (size_t)got) == 0) {
     ahead.pixels = pixels;
     ahead.width = width;
     ahead.height = height;
@@ -111,6 +134,7 @@ void *decode_ahead_thread_ends(void *) {
 // would give within side; else null (and nothing is kept).
 unsigned char *take_ahead(const char *filename, uint32_t side, uint32_t *width, uint32_t *height) {
   if (!ahead.started || !filename || strcmp(filename, ahead.filename) != 0) return nullptr;
+  kvo_platform_decode_ahead_go();
   pthread_join(ahead.thread, nullptr);
   ahead.started = false;
   free(ahead.filename);
@@ -129,6 +153,13 @@ unsigned char *take_ahead(const char *filename, uint32_t side, uint32_t *width, 
 }  // namespace
 
 void kvo_platform_set_decode_gate(void (*gate)(void)) { decode_gate = gate; }
+
+void kvo_platform_decode_ahead_go(void) {
+  pthread_mutex_lock(&go_lock);
+  go = true;
+  pthread_cond_broadcast(&go_given);
+  pthread_mutex_unlock(&go_lock);
+}
 
 void kvo_loadpng_ahead(const char *filename) {
 #ifndef __EMSCRIPTEN__
@@ -202,7 +233,7 @@ unsigned char *kvo_platform_decodepng(const char *filename, const unsigned char 
   } else if (width > side || height > side) {
     snprintf(failure, sizeof failure, "%ux%u, larger than the GL texture limit %u", width, height,
              side);
-  } else if ((code = lodepng_decode(&pixels, &width, &height, &state, data, size)) != 0) {
+  } else if ((code = decode(&pixels, &width, &height, &state, data, size)) != 0) {
     fail_lodepng(code, code == 83 ? "more than there is memory for" : "a damaged PNG");
   } else {
     *out_width = width;
