@@ -108,9 +108,9 @@ int32_t kvo_loadframeset_later(const char *pngfilename, const void *framesetdata
   // drawn with against it.
   static const unsigned char clear[3 * 3 * 4] = {0};
   const uint32_t tex = kvo_frameset_texture(power_of_two(width) ? 1 : 3, power_of_two(height) ? 1 : 3, clear);
-  if (tex == 0) {
+  if (tex == 0) {  // a GL without sides of 3: the whole load says what it makes of the picture
     free(name);
-    return 0;
+    return kvo_loadframeset(pngfilename, nullptr, 0, framesetdata, frames);
   }
   kvo_loadpng_ahead(pngfilename);  // unless its decode is already under way
   const int32_t f = kvo_frameset_add(tex, width, framesetdata, frames);
