@@ -93,12 +93,14 @@ kvo_image_t *kvo_loadpng(const char *filename, const unsigned char *data, int32_
 // "" after a success.
 const char *kvo_loadpng_failure(void);
 // Starts decoding the file on a thread of its own, for the next decode of
-// the same name (kvo_loadpng, kvo_loadframeset; the same working directory)
-// to take: called before kvo_init, the picture decodes while the window and
-// its GL context start. It says nothing: a file that cannot be decoded, or
-// one past the context's texture limit, is decoded again when asked for,
-// with the messages and failure of that decode. Once at a time; in a
-// browser it does nothing.
+// the same name (kvo_loadpng, kvo_loadframeset, kvo_loadframeset_later; the
+// same working directory) to take: called before kvo_init, the file is read
+// at once and the picture decodes once EGL is initialised
+// (kvo_platform_decode_ahead_go), while the GL context, the window and the
+// program's first frames start. It says nothing: a file that cannot be
+// decoded, or one past the context's texture limit, is decoded again when
+// asked for, with the messages and failure of that decode. Once at a time;
+// in a browser it does nothing.
 void kvo_loadpng_ahead(const char *filename);
 // Lets a decode ahead go past the display's start (display.cpp calls it
 // once EGL is initialised; a decode asked for goes at once). Until then it
