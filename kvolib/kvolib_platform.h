@@ -109,9 +109,10 @@ void kvo_platform_decode_ahead_go(void);
 // 1 once the decode ahead of filename has ended (its result is waiting to be
 // taken), or when none of that name runs; 0 while it decodes.
 int kvo_platform_png_ahead_ended(const char *filename);
-// The checks of a decode of the file up to its header, silently: 0 and the
-// picture's size when it is a PNG within kvo_platform_max_texture_side();
-// -1 otherwise (a decode then says why). No pixel is decoded.
+// The file's signature and header chunk, read and checked silently: 0 and
+// the picture's size when they are a PNG's within
+// kvo_platform_max_texture_side(); -1 otherwise (a decode then says why).
+// The rest of the file is the decode's to read and refuse.
 int kvo_platform_inspectpng(const char *filename, uint32_t *width, uint32_t *height);
 // GL_MAX_TEXTURE_SIZE of the current context (at most KVO_MAX_SIDE);
 // KVO_MAX_SIDE while no context is current.

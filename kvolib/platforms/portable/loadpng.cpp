@@ -3,12 +3,15 @@
 // and a file decoded ahead on a thread while the program starts.
 #include <EGL/egl.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <atomic>
 #include <GLES/gl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <lodepng.h>
 
@@ -182,16 +185,28 @@ int kvo_platform_png_ahead_ended(const char *filename) {
 }
 
 int kvo_platform_inspectpng(const char *filename, uint32_t *out_width, uint32_t *out_height) {
+  // The signature and the header chunk only; anything odd about the file
+  // (a FIFO, a folder, unreadable, too large) is the decode's to say.
+  unsigned char head[33];
+  const int fd = filename ? open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (fd < 0) return -1;
+  struct stat st;
+  size_t got = 0;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    while (got < sizeof head) {
+      const ssize_t n = read(fd, head + got, sizeof head - got);
+      if (n <= 0) break;
+      got += (size_t)n;
+    }
+  }
+  close(fd);
+  if (got < sizeof head) return -1;
   const uint32_t side = kvo_platform_max_texture_side();
-  unsigned char *file = nullptr;
-  const long got = read_png_file(filename, side, &file);
-  if (got < 0) return -1;
   LodePNGState state;
   lodepng_state_init(&state);
   unsigned width = 0, height = 0;
-  const unsigned code = lodepng_inspect(&width, &height, &state, file, (size_t)got);
+  const unsigned code = lodepng_inspect(&width, &height, &state, head, sizeof head);
   lodepng_state_cleanup(&state);
-  free(file);
   if (code != 0 || width > side || height > side) return -1;
   *out_width = width;
   *out_height = height;
