@@ -5,23 +5,40 @@
 
 #include <GLES/gl.h>
 
+#include "frameset_parts.h"
 #include "kvolib.h"
 
 static char failure[256];
 
 const char *kvo_loadframeset_failure(void) { return failure; }
+char *kvo_frameset_failure_text(void) { return failure; }
+size_t kvo_frameset_failure_size(void) { return sizeof failure; }
 
 // A refusal of the pools: one "[kvo_loadframeset] ..." line, and the reason.
-static int32_t refuse(const char *text) {
+static bool refuse(const char *text) {
   kvo_platform_fatal("kvo_loadframeset", text);
   snprintf(failure, sizeof failure, "not loaded (%s)", text);
-  return 0;
+  return false;
+}
+
+// A load that would carry either pool past its capacity is refused whole,
+// before anything is decoded. The same holds for a negative row count.
+bool kvo_frameset_room(int32_t frames) {
+  if (frames < 0) return refuse("negative frame count: load refused");
+  if (kvo_framesets >= KVO_MAX_FRAMESETS) return refuse("frameset pool full (20): load refused");
+  if ((uint64_t)kvo_frames + (uint64_t)frames > KVO_MAX_FRAMES) {
+    char text[96];
+    snprintf(text, sizeof text, "%d frames do not fit in the frame pool (%u of %d used): load refused",
+             (int)frames, (unsigned)kvo_frames, KVO_MAX_FRAMES);
+    return refuse(text);
+  }
+  return true;
 }
 
 // The renderer takes a frame's texels at (x / size, y / size) with size the
 // picture's width, so a picture serves its rows only when it is square and
 // holds every row's rectangle. The first row that does not fit is named.
-static bool fits(uint32_t width, uint32_t height, const kvo_frame_t *rows, int32_t frames) {
+bool kvo_frameset_fits(uint32_t width, uint32_t height, const kvo_frame_t *rows, int32_t frames) {
   const uint64_t w = width, h = height;
   if (frames > 0 && w != h) {
     snprintf(failure, sizeof failure,
@@ -42,36 +59,7 @@ static bool fits(uint32_t width, uint32_t height, const kvo_frame_t *rows, int32
   return true;
 }
 
-// A load that would carry either pool past its capacity is refused whole,
-// before anything is decoded: one "[kvo_loadframeset] ..." line, result 0
-// (the failure value of a load), pools, counts and GL state untouched. The same
-// holds for a negative row count. A picture that cannot be decoded, does not
-// hold the rows or cannot be uploaded changes nothing either.
-int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
-                         int32_t pngsize, const void *framesetdata, int32_t frames) {
-  failure[0] = '\0';
-  if (frames < 0) return refuse("negative frame count: load refused");
-  if (kvo_framesets >= KVO_MAX_FRAMESETS) return refuse("frameset pool full (20): load refused");
-  if ((uint64_t)kvo_frames + (uint64_t)frames > KVO_MAX_FRAMES) {
-    char text[96];
-    snprintf(text, sizeof text, "%d frames do not fit in the frame pool (%u of %d used): load refused",
-             (int)frames, (unsigned)kvo_frames, KVO_MAX_FRAMES);
-    return refuse(text);
-  }
-
-  // The decoder's pixels go to GL as they are: no second copy of the picture.
-  uint32_t width = 0, height = 0;
-  unsigned char *pixels = kvo_platform_decodepng(pngfilename, pngdata, pngsize, &width, &height);
-  if (pixels == nullptr) {
-    snprintf(failure, sizeof failure, "%s", kvo_loadpng_failure());
-    return 0;
-  }
-  const kvo_frame_t *rows = (const kvo_frame_t *)framesetdata;
-  if (!fits(width, height, rows, frames)) {
-    free(pixels);
-    return 0;
-  }
-
+uint32_t kvo_frameset_texture(uint32_t width, uint32_t height, const unsigned char *pixels) {
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   while (glGetError() != GL_NO_ERROR) {  // earlier errors are not this upload's
@@ -91,29 +79,50 @@ int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
   if (error != GL_NO_ERROR) {
     snprintf(failure, sizeof failure, "%ux%u, refused by GL as a texture (GL error 0x%04x)",
              width, height, (unsigned)error);
-    free(pixels);
     glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
     glDeleteTextures(1, &tex);
     return 0;
   }
+  return tex;
+}
 
+int32_t kvo_frameset_add(uint32_t texture, uint32_t width, const void *framesetdata, int32_t frames) {
   const int f = kvo_frameset_create();
-  if (f < 0) {  // cannot happen after the check above (frameset slots are never freed)
-    free(pixels);
-    glDeleteTextures(1, &tex);
+  if (f < 0) {  // cannot happen after the room check (frameset slots are never freed)
+    glDeleteTextures(1, &texture);
     return 0;
   }
   kvo_frameset_t *fs = &kvo_frameset[f];
-  fs->textureid = tex;
+  fs->textureid = texture;
   fs->size = width;
-  free(pixels);
-
   if (frames > 0) {
     memcpy(&kvo_frame[kvo_frames], framesetdata, (size_t)frames * sizeof(kvo_frame_t));
     for (int32_t i = 0; i < frames; i++) kvo_frame[kvo_frames + i].frameset = (uint32_t)f;
     kvo_frames += (uint32_t)frames;
   }
   return f;
+}
+
+// A refused load: one "[kvo_loadframeset] ..." line, result 0 (the failure
+// value of a load), pools, counts and GL state untouched. A picture that
+// cannot be decoded, does not hold the rows or cannot be uploaded changes
+// nothing either.
+int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
+                         int32_t pngsize, const void *framesetdata, int32_t frames) {
+  failure[0] = '\0';
+  if (!kvo_frameset_room(frames)) return 0;
+  // The decoder's pixels go to GL as they are: no second copy of the picture.
+  uint32_t width = 0, height = 0;
+  unsigned char *pixels = kvo_platform_decodepng(pngfilename, pngdata, pngsize, &width, &height);
+  if (pixels == nullptr) {
+    snprintf(failure, sizeof failure, "%s", kvo_loadpng_failure());
+    return 0;
+  }
+  const bool fit = kvo_frameset_fits(width, height, (const kvo_frame_t *)framesetdata, frames);
+  const uint32_t tex = fit ? kvo_frameset_texture(width, height, pixels) : 0;
+  free(pixels);
+  if (tex == 0) return 0;
+  return kvo_frameset_add(tex, width, framesetdata, frames);
 }
 
 int32_t kvo_findframe(const char *name) {

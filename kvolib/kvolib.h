@@ -146,6 +146,32 @@ int32_t kvo_loadframeset(const char *pngfilename, const unsigned char *pngdata,
 // ("missing", "not a PNG (...)", "16x16, smaller than the frame table
 // needs: frame 0 ..."), and "" after a load that succeeded.
 const char *kvo_loadframeset_failure(void);
+// The same for a file whose picture decodes while the program goes on: a
+// file whose header kvo_loadframeset would refuse (missing, not a PNG, past
+// the texture limit, not holding the rows) is loaded by kvo_loadframeset
+// at once, with its refusal, messages and words. Else the rows are added,
+// the texture made (a pixel or three a side until the pixels come) and the
+// picture decoded on a thread (kvo_loadpng_ahead's, if that was started for
+// the file). Its pixels are in the texture before the first frame that
+// shows a sprite (which waits for them if it must), after the frame in
+// which the decode has ended, and before the run loop ends a program with
+// status 0. A picture that turns out not to decode after all, or that GL
+// refuses, ends the program with status 1: the decode's "[lodepng] ..."
+// line, then refused(kvo_loadframeset_failure()) when given (it says the
+// program's line), else "<file>: <words>". One at a time (a second call
+// waits for the first's pixels); files only.
+int32_t kvo_loadframeset_later(const char *pngfilename, const void *framesetdata, int32_t frames,
+                               void (*refused)(const char *failure));
+// 1 when no such load waits for its picture's decode, or it has ended (a
+// failed one ends the program here, as above); 0 while it goes on. With
+// wait non-zero it waits for the decode's end.
+int kvo_loadframeset_decoded(int wait);
+// The pixels of a load made with kvo_loadframeset_later in its texture now.
+void kvo_loadframeset_wait(void);
+// The renderer's steps: the pixels in before a frame that shows a sprite,
+// and after any frame once they are decoded.
+void kvo_loadframeset_before_frame(void);
+void kvo_loadframeset_after_frame(void);
 int32_t kvo_findframe(const char *name);
 
 // ---- configuration, viewport, clear (kvolib/config.cpp) ----
@@ -197,7 +223,8 @@ void kvo_render_to_screen(void);
 // in the first frame with sprites; the run loop calls it after the
 // program's init, before the first frame (a program that starts its music
 // with its first frame must not have it play on while a slow GL builds
-// them). No pixel changes.
+// them). No pixel changes. It ends waiting for GL to finish what it was
+// given, kvo_init's first clear (flushed, not waited for) among it.
 void kvo_render_warm(void);
 #define KVO_RENDER_TRIANGLES 0
 #define KVO_RENDER_INDEXED 1

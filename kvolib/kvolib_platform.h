@@ -93,13 +93,27 @@ kvo_image_t *kvo_loadpng(const char *filename, const unsigned char *data, int32_
 // "" after a success.
 const char *kvo_loadpng_failure(void);
 // Starts decoding the file on a thread of its own, for the next decode of
-// the same name (kvo_loadpng, kvo_loadframeset; the same working directory)
-// to take: called before kvo_init, the picture decodes while the window and
-// its GL context start. It says nothing: a file that cannot be decoded, or
-// one past the context's texture limit, is decoded again when asked for,
-// with the messages and failure of that decode. Once at a time; in a
-// browser it does nothing.
+// the same name (kvo_loadpng, kvo_loadframeset, kvo_loadframeset_later; the
+// same working directory) to take: called before kvo_init, the file is read
+// at once and the picture decodes once EGL is initialised
+// (kvo_platform_decode_ahead_go), while the GL context, the window and the
+// program's first frames start. It says nothing: a file that cannot be
+// decoded, or one past the context's texture limit, is decoded again when
+// asked for, with the messages and failure of that decode. Once at a time;
+// in a browser it does nothing.
 void kvo_loadpng_ahead(const char *filename);
+// Lets a decode ahead go past the display's start (display.cpp calls it
+// once EGL is initialised; a decode asked for goes at once). Until then it
+// has read its file and waits.
+void kvo_platform_decode_ahead_go(void);
+// 1 once the decode ahead of filename has ended (its result is waiting to be
+// taken), or when none of that name runs; 0 while it decodes.
+int kvo_platform_png_ahead_ended(const char *filename);
+// The file's signature and header chunk, read and checked silently: 0 and
+// the picture's size when they are a PNG's within
+// kvo_platform_max_texture_side(); -1 otherwise (a decode then says why).
+// The rest of the file is the decode's to read and refuse.
+int kvo_platform_inspectpng(const char *filename, uint32_t *width, uint32_t *height);
 // GL_MAX_TEXTURE_SIZE of the current context (at most KVO_MAX_SIDE);
 // KVO_MAX_SIDE while no context is current.
 uint32_t kvo_platform_max_texture_side(void);

@@ -66,7 +66,7 @@ uint32_t kvo_render_build(void) {
   return vertexes;
 }
 
-void kvo_render_to_screen(void) {
+static void render_to_screen(void) {
   if (kvo_render_path == KVO_RENDER_INDEXED) {
     vertexes = texels = 0;
     kvo_render_indexed_to_screen();
@@ -89,11 +89,21 @@ void kvo_render_to_screen(void) {
   kvo_platform_swapbuffers();
 }
 
+// A frameset loaded with kvo_loadframeset_later gets its pixels before a
+// frame that shows a sprite, or after the frame in which they were decoded.
+void kvo_render_to_screen(void) {
+  kvo_loadframeset_before_frame();
+  render_to_screen();
+  kvo_loadframeset_after_frame();
+}
+
 // One draw of a quad with no area (all corners at the origin) in the state
 // of a frame: the driver builds the shaders of that state now (llvmpipe:
 // ~15 ms at the first draw that has vertices) rather than in the first frame
-// that shows sprites. It draws no pixel and leaves the buffers alone.
-void kvo_render_warm(void) {
+// that shows sprites. It draws no pixel and leaves the buffers alone. Then
+// it waits for GL to finish what it was given, the start-up clear that
+// kvo_init only flushed among it.
+static void render_warm(void) {
   if (kvo_render_path == KVO_RENDER_INDEXED) {
     kvo_render_indexed_warm();
     return;
@@ -112,4 +122,9 @@ void kvo_render_warm(void) {
   glTexCoordPointer(2, GL_FLOAT, 0, nothing);
   glDisableClientState(GL_COLOR_ARRAY);
   glDrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+void kvo_render_warm(void) {
+  render_warm();
+  glFinish();
 }

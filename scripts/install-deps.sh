@@ -13,7 +13,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  liblodepng-dev libmikmod-dev libpulse-dev libasound2-dev
+  liblodepng-dev libdeflate-dev libmikmod-dev libpulse-dev libasound2-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev libdrm-dev libgbm-dev
 )

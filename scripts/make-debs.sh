@@ -207,7 +207,7 @@ Architecture: $arch
 Multi-Arch: same
 Maintainer: kvodemo developers <kvodemo@users.noreply.example.org>
 Installed-Size: $size
-Depends: libegl-dev, libgles-dev, libx11-dev, libdrm-dev, libgbm-dev, liblodepng-dev
+Depends: libegl-dev, libgles-dev, libx11-dev, libdrm-dev, libgbm-dev, liblodepng-dev, libdeflate-dev
 Section: libdevel
 Priority: optional
 Description: small 2D sprite library on OpenGL ES 1.1 (development files)

@@ -41,6 +41,10 @@ static void describe_frame(capture_frame_t *frame) {
   }
 }
 
+[[noreturn]] static void refuse_atlas(const char *failure) {
+  kvo_die(1, "out.png: %s; the show cannot start without its atlas", failure);
+}
+
 int kvo_application_init(void) {
   show_end_settings();
   start_settings();
@@ -59,10 +63,13 @@ int kvo_application_init(void) {
   kvo_fixed_height = 360;
   kvo_alphamode = 1;
   kvo_init();
-  kvo_loadframeset(kAtlas, nullptr, 0, demotileset, DEMO_TILESET_ROWS);
+  // The show opens on black: the atlas's pixels go on decoding (the thread
+  // started above) past init, and reach the texture after the frame that
+  // starts the song. A recording takes it whole here, as it always has.
+  if (capture_active()) kvo_loadframeset(kAtlas, nullptr, 0, demotileset, DEMO_TILESET_ROWS);
+  else kvo_loadframeset_later(kAtlas, demotileset, DEMO_TILESET_ROWS, refuse_atlas);
   // Every scene draws from the atlas: without it there is no show to give.
-  if (*kvo_loadframeset_failure())
-    kvo_die(1, "out.png: %s; the show cannot start without its atlas", kvo_loadframeset_failure());
+  if (*kvo_loadframeset_failure()) refuse_atlas(kvo_loadframeset_failure());
   start_rewind();  // track 0 (KVO_START's), row 0 from the first frame on
   start_enter();
   return 0;
@@ -83,6 +90,11 @@ int kvo_application_drawframe(void) {
     // song position stays where start_rewind put it, and no sound plays.
     const bool waiting = !xmplaying && playxm_waits();
     if (!xmplaying && !waiting) {
+      // The atlas decoded (on its thread since init) before the song
+      // starts: a picture that turns out not to decode ends the show before
+      // it has begun, and no frame with sprites waits for it with the song
+      // playing on. Its upload comes after this frame.
+      kvo_loadframeset_decoded(1);
       playxm();
       if (module) trace("music: aac.xm on libmikmod's \"%s\" driver", md_driver ? md_driver->Name : "?");
       else trace("music: none, the silent clock");

@@ -14,4 +14,9 @@ uint32_t kvo_render_build(void);
 // "WxH" with both sides in 1..16384; false otherwise, *w and *h untouched.
 bool kvo_parse_display_size(const char *text, uint32_t *w, uint32_t *h);
 
+// A gate the thread of kvo_loadpng_ahead passes before it reads its file
+// (loadpng.cpp), for tests that hold a decode while frames go out; null:
+// none. Set it before the decode starts.
+void kvo_platform_set_decode_gate(void (*gate)(void));
+
 #endif

@@ -88,9 +88,16 @@ int kvo_runtime_main(void) {
     kvo_runtime_frame();
     if (frame_hook && frame_hook()) kvo_runtime_request_end(0);
     if (kvo_stop_signal) break;  // before the ends that a stop may cause (a flip wait given up)
-    if (end_requested) return end_status;
-    if (limit && ++frames >= limit) return 0;
-    if (kvo_platform_quit_requested()) return 0;
+    // A status 0 only once a frameset still decoding has its pixels (or
+    // has ended the program, status 1, for want of them).
+    if (end_requested) {
+      if (end_status == 0) kvo_loadframeset_wait();
+      return end_status;
+    }
+    if ((limit && ++frames >= limit) || kvo_platform_quit_requested()) {
+      kvo_loadframeset_wait();
+      return 0;
+    }
   }
   // Ended by a stop signal: the exit handlers run, then the signal ends the
   // process (stop_signals.h). The status is the shell's for that signal.

@@ -65,6 +65,14 @@ const AtlasCase kCases[] = {
      "not a PNG (incorrect PNG signature, it's no PNG or corrupted)"},
     {"CutShort", [](const std::string &p) { Write(p, Png(1024, 1024).substr(0, 200)); }, nullptr,
      "a damaged PNG ("},
+    // A header the frame table fits, the picture damaged behind it: the
+    // load goes on past the header, and its end comes with the decode.
+    {"CutShortPastAFittingHeader",
+     [](const std::string &p) {
+       const std::string png = Png(2048, 2048);
+       Write(p, png.substr(0, png.size() / 2));
+     },
+     nullptr, "a damaged PNG ("},
     // A few dozen bytes whose pixels would take 40 GB.
     {"HeaderClaimsAHugePicture", [](const std::string &p) { Write(p, HeaderOnly(100000, 100000)); }, "",
      "100000x100000, larger than the GL texture limit 16384"},

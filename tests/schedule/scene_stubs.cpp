@@ -76,5 +76,6 @@ void show_trace_setup(const char *const *) {}
 void capture_setup(capture_describe_fn) {}
 void capture_audio_before(void) {}
 void capture_audio_after(void) {}
+int capture_active(void) { return 0; }
 
 const kvo_frame_t demotileset[DEMO_TILESET_ROWS] = {};

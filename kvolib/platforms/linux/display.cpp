@@ -107,6 +107,7 @@ void init_ogl(const kvo_window_ops *layer) {
   KVO_CHECK(glGetError() == 0);
 
   result = eglInitialize(display, nullptr, nullptr);
+  kvo_platform_decode_ahead_go();  // the driver is loaded: a picture may decode beside the rest
   KVO_CHECK(((EGLBoolean)0) != result);
   KVO_CHECK(glGetError() == 0);
 
@@ -139,12 +140,14 @@ void init_ogl(const kvo_window_ops *layer) {
 
   glClearColor(0.15f, 0.25f, 0.35f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  // Finished now: a software driver (llvmpipe) fills the new surface here,
-  // at start-up, rather than paying for the first touch of its pages in the
-  // first frame (~10 ms at 1920 x 1080). Waited for, not only flushed: a
-  // flushed frame's fence that no one waits on is dropped unsynchronised
-  // inside llvmpipe (ThreadSanitizer reports it).
-  glFinish();
+  // Sent now: a software driver (llvmpipe) fills the new surface on its own
+  // threads at start-up, rather than paying for the first touch of its
+  // pages in the first frame (~10 ms at 1920 x 1080), while this thread goes
+  // on (the program's init; kvo_render_warm's shader build). It is waited
+  // for, not only flushed (a flushed frame's fence that no one waits on is
+  // dropped unsynchronised inside llvmpipe: ThreadSanitizer reports it), by
+  // kvo_render_warm or the first frame's present, whichever comes first.
+  glFlush();
   KVO_CHECK(glGetError() == 0);
 
   kvo_screen_width = egl_width;

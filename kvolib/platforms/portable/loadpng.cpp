@@ -3,15 +3,21 @@
 // and a file decoded ahead on a thread while the program starts.
 #include <EGL/egl.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <atomic>
 #include <GLES/gl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <lodepng.h>
 
+#include "kvolib_internal.h"
 #include "kvolib_platform.h"
+#include "png_rgba8.h"
 
 static char failure[160];
 
@@ -37,6 +43,14 @@ static uint64_t png_file_bound(uint32_t side) {
   return 2 * (uint64_t)side * (4 * (uint64_t)side + 1) + (1u << 20);
 }
 
+// LodePNG's decode of an inspected picture, by the fast path where it can
+// take it (png_rgba8.h).
+static unsigned decode(unsigned char **pixels, unsigned *width, unsigned *height, LodePNGState *state,
+                       const unsigned char *png, size_t size) {
+  if ((*pixels = kvo_png_rgba8_decode(png, size, *width, *height))) return 0;
+  return lodepng_decode(pixels, width, height, state, png, size);
+}
+
 // The file's bytes, bounded by png_file_bound.
 static long read_png_file(const char *filename, uint32_t side, unsigned char **bytes) {
   const uint64_t bound = png_file_bound(side);
@@ -58,6 +72,7 @@ namespace {
 
 struct decode_ahead {
   bool started = false;
+  std::atomic<bool> ended{false};  // the thread has written its results
   pthread_t thread{};
   char *filename = nullptr;
   unsigned char *pixels = nullptr;
@@ -65,6 +80,19 @@ struct decode_ahead {
   uint64_t file_size = 0;
 };
 decode_ahead ahead;
+
+// The decode waits for the display's start to have loaded the driver:
+// decoding beside that (some 8000 page faults for its buffers against a
+// stream of mmaps) slows both. A decode asked for goes at once.
+pthread_mutex_t go_lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t go_given = PTHREAD_COND_INITIALIZER;
+bool go = false;
+
+void wait_for_go(void) {
+  pthread_mutex_lock(&go_lock);
+  while (!go) pthread_cond_wait(&go_given, &go_lock);
+  pthread_mutex_unlock(&go_lock);
+}
 
 void *decode_ahead_thread(void *) {
   // No context yet: the largest picture any texture limit allows, checked
@@ -74,6 +102,7 @@ void *decode_ahead_thread(void *) {
   const long got =
       kvo_platform_read_input_alloc(ahead.filename, (size_t)png_file_bound(KVO_MAX_SIDE), &file, &size);
   if (got < 0) return nullptr;
+  wait_for_go();
   LodePNGState state;
   lodepng_state_init(&state);
   state.info_raw.colortype = LCT_RGBA;
@@ -82,7 +111,7 @@ void *decode_ahead_thread(void *) {
   unsigned char *pixels = nullptr;
   if (size <= png_file_bound(KVO_MAX_SIDE) &&
       lodepng_inspect(&width, &height, &state, file, (size_t)got) == 0 && width <= KVO_MAX_SIDE &&
-      height <= KVO_MAX_SIDE && lodepng_decode(&pixels, &width, &height, &state, file, (size_t)got) == 0) {
+      height <= KVO_MAX_SIDE && decode(&pixels, &width, &height, &state, file, (size_t)got) == 0) {
     ahead.pixels = pixels;
     ahead.width = width;
     ahead.height = height;
@@ -95,10 +124,20 @@ void *decode_ahead_thread(void *) {
   return nullptr;
 }
 
+void (*decode_gate)(void);
+
+void *decode_ahead_thread_ends(void *) {
+  if (decode_gate) decode_gate();
+  decode_ahead_thread(nullptr);
+  ahead.ended.store(true, std::memory_order_release);
+  return nullptr;
+}
+
 // The pixels decoded ahead of filename, when they are what a decode now
 // would give within side; else null (and nothing is kept).
 unsigned char *take_ahead(const char *filename, uint32_t side, uint32_t *width, uint32_t *height) {
   if (!ahead.started || !filename || strcmp(filename, ahead.filename) != 0) return nullptr;
+  kvo_platform_decode_ahead_go();
   pthread_join(ahead.thread, nullptr);
   ahead.started = false;
   free(ahead.filename);
@@ -116,10 +155,20 @@ unsigned char *take_ahead(const char *filename, uint32_t side, uint32_t *width, 
 
 }  // namespace
 
+void kvo_platform_set_decode_gate(void (*gate)(void)) { decode_gate = gate; }
+
+void kvo_platform_decode_ahead_go(void) {
+  pthread_mutex_lock(&go_lock);
+  go = true;
+  pthread_cond_broadcast(&go_given);
+  pthread_mutex_unlock(&go_lock);
+}
+
 void kvo_loadpng_ahead(const char *filename) {
 #ifndef __EMSCRIPTEN__
   if (ahead.started || !filename || !(ahead.filename = strdup(filename))) return;
-  if (pthread_create(&ahead.thread, nullptr, decode_ahead_thread, nullptr) != 0) {
+  ahead.ended.store(false, std::memory_order_relaxed);
+  if (pthread_create(&ahead.thread, nullptr, decode_ahead_thread_ends, nullptr) != 0) {
     free(ahead.filename);
     ahead.filename = nullptr;
     return;
@@ -128,6 +177,40 @@ void kvo_loadpng_ahead(const char *filename) {
 #else
   (void)filename;  // no threads in the browser build: decoded when asked for
 #endif
+}
+
+int kvo_platform_png_ahead_ended(const char *filename) {
+  if (!ahead.started || !filename || strcmp(filename, ahead.filename) != 0) return 1;
+  return ahead.ended.load(std::memory_order_acquire) ? 1 : 0;
+}
+
+int kvo_platform_inspectpng(const char *filename, uint32_t *out_width, uint32_t *out_height) {
+  // The signature and the header chunk only; anything odd about the file
+  // (a FIFO, a folder, unreadable, too large) is the decode's to say.
+  unsigned char head[33];
+  const int fd = filename ? open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (fd < 0) return -1;
+  struct stat st;
+  size_t got = 0;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    while (got < sizeof head) {
+      const ssize_t n = read(fd, head + got, sizeof head - got);
+      if (n <= 0) break;
+      got += (size_t)n;
+    }
+  }
+  close(fd);
+  if (got < sizeof head) return -1;
+  const uint32_t side = kvo_platform_max_texture_side();
+  LodePNGState state;
+  lodepng_state_init(&state);
+  unsigned width = 0, height = 0;
+  const unsigned code = lodepng_inspect(&width, &height, &state, head, sizeof head);
+  lodepng_state_cleanup(&state);
+  if (code != 0 || width > side || height > side) return -1;
+  *out_width = width;
+  *out_height = height;
+  return 0;
 }
 
 unsigned char *kvo_platform_decodepng(const char *filename, const unsigned char *data,
@@ -165,7 +248,7 @@ unsigned char *kvo_platform_decodepng(const char *filename, const unsigned char 
   } else if (width > side || height > side) {
     snprintf(failure, sizeof failure, "%ux%u, larger than the GL texture limit %u", width, height,
              side);
-  } else if ((code = lodepng_decode(&pixels, &width, &height, &state, data, size)) != 0) {
+  } else if ((code = decode(&pixels, &width, &height, &state, data, size)) != 0) {
     fail_lodepng(code, code == 83 ? "more than there is memory for" : "a damaged PNG");
   } else {
     *out_width = width;
