@@ -42,7 +42,7 @@ as_root() {
 # The project's libraries (scripts/install-deps.sh) and those of the tests,
 # for the target architecture.
 target_packages=(
-  liblodepng-dev libmikmod-dev libpulse-dev libasound2-dev
+  liblodepng-dev libdeflate-dev libmikmod-dev libpulse-dev libasound2-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev libdrm-dev libgbm-dev
   libgtest-dev libbenchmark-dev libopenmpt-dev
