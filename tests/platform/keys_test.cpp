@@ -112,7 +112,9 @@ TEST_P(KeyStateTest, DownNowPressedAndReleasedThisTic) {
     if (s.what == 'u') kvo_platform_key_changed(s.key, 0);
     if (s.what == 'f') kvo_platform_keys_release_all();
     if (s.what == 't') Tic();
-    if (s.what == 'r') ASSERT_EQ(kvo_platform_ticready(1), 1);
+    if (s.what == 'r') {
+      ASSERT_EQ(kvo_platform_ticready(1), 1);
+    }
   }
   EXPECT_EQ(kvo_key_down(c.key), c.down);
   EXPECT_EQ(kvo_key_pressed(c.key), c.pressed);

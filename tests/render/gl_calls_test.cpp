@@ -45,8 +45,12 @@ TEST(GlCalls, ClearAsksOnlyForTheBuffersTheSurfaceHas) {
   kvo_clear(10, 20, 30, 255);
   ASSERT_FALSE(clears.empty());
   for (GLbitfield mask : clears) {
-    if (depth == 0) EXPECT_FALSE(mask & GL_DEPTH_BUFFER_BIT) << "a depth buffer the surface has not";
-    if (stencil == 0) EXPECT_FALSE(mask & GL_STENCIL_BUFFER_BIT) << "a stencil buffer the surface has not";
+    if (depth == 0) {
+      EXPECT_FALSE(mask & GL_DEPTH_BUFFER_BIT) << "a depth buffer the surface has not";
+    }
+    if (stencil == 0) {
+      EXPECT_FALSE(mask & GL_STENCIL_BUFFER_BIT) << "a stencil buffer the surface has not";
+    }
   }
   EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
   // The colour is cleared all the same.

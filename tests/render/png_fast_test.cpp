@@ -72,7 +72,9 @@ void Chunk(Bytes &out, const char *type, const unsigned char *data, size_t n) {
 // The same file with its picture data in `pieces` IDATs, and `extra` (a
 // whole chunk) after the header.
 Bytes Rechunk(const Bytes &png, int pieces, const Bytes &extra = {}) {
-  Bytes data, out(png.begin(), png.begin() + 33);  // signature and IHDR
+  Bytes data, out;
+  out.reserve(png.size() + extra.size() + 12 * (size_t)pieces);
+  out.assign(png.begin(), png.begin() + 33);  // signature and IHDR
   out.insert(out.end(), extra.begin(), extra.end());
   for (size_t at = 33; at + 12 <= png.size();) {
     const uint32_t n = Be32(&png[at]);
@@ -234,7 +236,9 @@ TEST_P(PngLeft, IsLodePngsToDecode) {
   const Decoded want = ByLodePng(png), got = ByTheLibrary(png);
   EXPECT_EQ(got.ok, want.ok);
   EXPECT_EQ(got.pixels, want.pixels);
-  if (!want.ok) EXPECT_NE(got.failure, "");
+  if (!want.ok) {
+    EXPECT_NE(got.failure, "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PngLeft, testing::ValuesIn(kLeft),
