@@ -56,13 +56,15 @@ int kvo_application_init(void) {
   const char *const inputs[] = {kAtlas, kSong, nullptr};
   show_trace_setup(inputs);
   // The song's trial runs in a child, and the atlas decodes on a thread,
-  // while the window starts (the child forked first, from one thread).
+  // while the window starts (the child forked first, from one thread); the
+  // sound output opens once the window is there.
   if (sound) playxm_prepare(start_position());
   kvo_loadpng_ahead(kAtlas);
   kvo_fixed_width = 640;
   kvo_fixed_height = 360;
   kvo_alphamode = 1;
   kvo_init();
+  if (sound) playxm_prepare_output();  // opens while the shaders are built
   // The show opens on black: the atlas's pixels go on decoding (the thread
   // started above) past init, and reach the texture after the frame that
   // starts the song. A recording takes it whole here, as it always has.

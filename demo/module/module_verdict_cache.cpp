@@ -12,20 +12,40 @@
 
 namespace {
 
-// Two unrelated 64-bit sums (FNV-1a, and a multiply-rotate of 8-byte
-// words): a module edited in place, or another one, changes the key. Not a
-// defence against a module made to collide; the folder is the user's own.
+uint64_t rotate_left(uint64_t x, int by) { return (x << by) | (x >> (64 - by)); }
+
+// Two unrelated 64-bit sums: a module edited in place, or another one,
+// changes the key. Not a defence against a module made to collide; the
+// folder is the user's own. The first runs four multiply-rotate lanes over
+// 32-byte stripes, the second one chain over 8-byte words: together some
+// 0.1 ms for a 465 KB song, taken before the window starts (a byte-at-a-
+// time sum in their place took 0.4 ms).
 std::string sum_text(const std::vector<char> &bytes) {
-  uint64_t a = 0xcbf29ce484222325ull, b = 0x9e3779b97f4a7c15ull ^ (uint64_t)bytes.size();
   const unsigned char *p = (const unsigned char *)bytes.data();
   const size_t n = bytes.size();
-  for (size_t i = 0; i < n; i++) a = (a ^ p[i]) * 0x100000001b3ull;
+  const uint64_t k1 = 0x9e3779b185ebca87ull, k2 = 0xc2b2ae3d27d4eb4full;
+  uint64_t lane[4] = {k1 + k2, k2, 0, 0 - k1};
   size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    for (int l = 0; l < 4; l++) {
+      uint64_t w;
+      memcpy(&w, p + i + 8 * l, 8);
+      lane[l] = rotate_left(lane[l] + w * k2, 31) * k1;
+    }
+  }
+  uint64_t a = rotate_left(lane[0], 1) + rotate_left(lane[1], 7) + rotate_left(lane[2], 12) +
+               rotate_left(lane[3], 18) + (uint64_t)n;
+  for (; i < n; i++) a = rotate_left(a ^ (p[i] * k1), 11) * k2;
+  a ^= a >> 29;
+  a *= k1;
+  a ^= a >> 32;
+  uint64_t b = 0x9e3779b97f4a7c15ull ^ (uint64_t)n;
+  i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
     memcpy(&w, p + i, 8);
     b = (b ^ (w * 0xff51afd7ed558ccdull)) * 0xc4ceb9fe1a85ec53ull;
-    b = (b << 31) | (b >> 33);
+    b = rotate_left(b, 31);
   }
   for (; i < n; i++) b = ((b ^ p[i]) * 0x9e3779b97f4a7c15ull) + 0x632be59bd9b4e019ull;
   b ^= b >> 33;

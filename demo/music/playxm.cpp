@@ -57,8 +57,10 @@ void hand_over_to_silent_clock(void) { silentsongstart(); }
 void playxm_prepare(int start) {
   start_position = start;
   startmoduletrial(kSongFile, start);
+}
+
+void playxm_prepare_output(void) {
 #ifndef __EMSCRIPTEN__
-  // The output opens while the window starts (the trial forked first).
   if (!music_capture_requested()) sound_output_prepare();
 #endif
 }

@@ -30,12 +30,18 @@ int playxm(void);
 
 // At start-up, long before the first playxm: reads "aac.xm" and starts its
 // trial (startmoduletrial, module_vet.h), so that the song is tried out
-// while the show opens its window and loads its pictures, and opens the
-// sound output on a thread (sound_output_prepare) once the trial has forked;
-// playxm then takes the verdict and the output, and the song's length from
-// order position start (KVO_START's) as the trial measured it
-// (song_length.h). Call it before any other thread is started.
+// while the show opens its window and loads its pictures; playxm then takes
+// the verdict, and the song's length from order position start (KVO_START's)
+// as the trial measured it (song_length.h). Call it before any other thread
+// is started.
 void playxm_prepare(int start);
+
+// Once the window and its GL context are made (after kvo_init): opens the
+// sound output on a thread (sound_output_prepare) for playxm to take, while
+// the driver's shaders are built. Not sooner: beside the driver's loading
+// and the context's start, the output's opening slowed them (measured: the
+// first frame with the song playing 1.5 ms later). Nothing while recording.
+void playxm_prepare_output(void);
 
 // 1 while playxm would have to wait for the song's trial (started by
 // playxm_prepare, still running; never while recording): the show then

@@ -25,7 +25,8 @@ enum sound_start_result {
 // a thread, so that sound_output_start finds it open. Call after the song's
 // trial has been started (it forks: the child is better a copy of one
 // thread) and only when sound_output_start is to follow, or
-// sound_output_forget.
+// sound_output_forget. The show calls it once its window is made
+// (playxm_prepare_output).
 void sound_output_prepare(void);
 // Closes what sound_output_prepare opened: no music after all.
 void sound_output_forget(void);

@@ -40,7 +40,8 @@ int start_the_music(int fd, void *arg) {
   kvo_test::StderrCapture err;
   if (s.ahead) {
     playxm_prepare(0);
-    usleep(50000);  // the window and the atlas, meanwhile
+    playxm_prepare_output();  // once the window is made
+    usleep(50000);  // the shaders and the atlas, meanwhile
   }
   playxm();
   const std::string text = err.Take();

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "module_verdict_cache.h"
@@ -37,9 +38,20 @@ TEST(VerdictCache, APassIsFoundOnlyForTheSameBytesAndLibmikmod) {
   ASSERT_EQ(verdictstorein(dir, song, kVersion), 0);
   EXPECT_TRUE(verdictcachedin(dir, song, kVersion));
   EXPECT_FALSE(verdictcachedin(dir, song, kVersion + 1));
-  std::vector<char> edited = song;
-  edited[edited.size() / 2] ^= 1;
-  EXPECT_FALSE(verdictcachedin(dir, edited, kVersion));
+  // One bit anywhere (the first byte, the middle, each of the last bytes
+  // past the sums' last whole stripe), or two words trading places.
+  const size_t n = song.size();
+  for (size_t at : {size_t(0), n / 2, n - 1, n - 2, n - 9, n - 33}) {
+    std::vector<char> edited = song;
+    edited[at] ^= 1;
+    EXPECT_FALSE(verdictcachedin(dir, edited, kVersion)) << "a bit changed at byte " << at;
+  }
+  for (size_t apart : {size_t(8), size_t(32), size_t(64)}) {
+    std::vector<char> swapped = song;
+    std::swap_ranges(swapped.begin() + 1024, swapped.begin() + 1032, swapped.begin() + 1024 + apart);
+    ASSERT_NE(swapped, song);
+    EXPECT_FALSE(verdictcachedin(dir, swapped, kVersion)) << "words " << apart << " bytes apart swapped";
+  }
   std::vector<char> longer = song;
   longer.push_back(0);
   EXPECT_FALSE(verdictcachedin(dir, longer, kVersion));

@@ -46,6 +46,7 @@ int playxm(void) {
   return 0;
 }
 void playxm_prepare(int) {}  // no song to try out
+void playxm_prepare_output(void) {}
 int playxm_waits(void) { return 0; }
 int xmupdate(void) {
   Record("xmupdate", "");

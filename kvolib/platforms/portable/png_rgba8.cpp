@@ -6,7 +6,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 
 #ifdef KVO_HAVE_LIBDEFLATE
 #include <libdeflate.h>
@@ -216,20 +215,6 @@ bool unfilter(const unsigned char *rows, uint32_t width, uint32_t height, unsign
   return ok;
 }
 
-// A block of size bytes that free() takes, its pages made at once: one
-// call instead of a fault a page (some 4000 for an atlas of 2048 a side).
-unsigned char *populated(size_t size) {
-  unsigned char *p = (unsigned char *)malloc(size);
-#ifdef MADV_POPULATE_WRITE
-  if (p) {
-    const uintptr_t page = 4096, start = ((uintptr_t)p + page - 1) & ~(page - 1);
-    const uintptr_t end = ((uintptr_t)p + size) & ~(page - 1);
-    if (end > start) madvise((void *)start, end - start, MADV_POPULATE_WRITE);  // a hint
-  }
-#endif
-  return p;
-}
-
 }  // namespace
 
 unsigned char *kvo_png_rgba8_decode(const unsigned char *png, size_t size, uint32_t width,
@@ -241,7 +226,10 @@ unsigned char *kvo_png_rgba8_decode(const unsigned char *png, size_t size, uint3
   if (!picture_data(png, size, width, height, &data, &joined, &data_size)) return nullptr;
   // Inflated and unfiltered in one block, which then holds the pixels.
   const size_t raw_size = ((size_t)width * 4 + 1) * height;
-  unsigned char *raw = populated(raw_size);
+  // Its pages are left to fault in as the inflate writes them: making them
+  // all at once (MADV_POPULATE_WRITE) held the GL context's start, which
+  // this runs beside, up by some 4.5 ms (first frame 47.8 against 43.2 ms).
+  unsigned char *raw = (unsigned char *)malloc(raw_size);
   libdeflate_decompressor *inflater = libdeflate_alloc_decompressor();
   size_t in_used = 0, out_made = 0;
   const bool ok = raw && inflater &&
