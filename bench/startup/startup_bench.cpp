@@ -12,6 +12,7 @@
 // kvo_render_warm (startup_first_frame --sprite-frame).
 //   startup_bench [--runs N] [--demo PATH] [--no-sound]
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -247,9 +248,14 @@ int main(int argc, char **argv) {
   if (system(("rm -rf '" + warm_cache + "'").c_str()) != 0) {
   }
   const char *threads = getenv("LP_NUM_THREADS");
+  // The cores the runs may use (taskset's), which llvmpipe sizes its
+  // threads by: the floor itself is quicker on fewer.
+  cpu_set_t usable;
+  const int cores = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable)
+                                                                      : (int)sysconf(_SC_NPROCESSORS_ONLN);
   printf("Start-up, headless 1280x720, spawn to the first swap drawn, medians of %d interleaved runs\n"
-         "(%ld cores, LP_NUM_THREADS=%s, sound: %s)\n",
-         runs, sysconf(_SC_NPROCESSORS_ONLN), threads ? threads : "unset",
+         "(%d cores, LP_NUM_THREADS=%s, sound: %s)\n",
+         runs, cores, threads ? threads : "unset",
          with_sound ? "a private PulseAudio's null sink" : "KVO_AUDIO=none");
   const double base = Median(floor.ms);
   std::vector<const Series *> all = {&floor, &warm, &warm_song, &first, &first_song};

@@ -418,14 +418,69 @@ TEST(AtlasImage, RingAroundEachRectangleCarriesItsEdgeColour) {
 TEST(AtlasImage, SameBuildSameBytes) {
   std::vector<uint8_t> image;
   ASSERT_EQ(atlas::pack(atlas::paint_all(demotileset, DEMO_TILESET_ROWS), atlas::kAtlasSize, &image).size(), 72u);
-  unsigned char *png = nullptr;
-  size_t size = 0;
-  ASSERT_EQ(lodepng_encode32(&png, &size, image.data(), atlas::kAtlasSize, atlas::kAtlasSize), 0u);
+  kvo_test::TempDir dir("atlas-test");
+  const std::string again = dir.path() + "/again.png";
+  ASSERT_EQ(atlas::write_png(again.c_str(), image, atlas::kAtlasSize, atlas::kAtlasSize), 0u);
+  std::string file, made;
+  ASSERT_TRUE(kvo_test::ReadFile(kOutPng, &file)) << kOutPng;
+  ASSERT_TRUE(kvo_test::ReadFile(again, &made));
+  EXPECT_EQ(file.size(), made.size());
+  EXPECT_TRUE(file == made);
+}
+
+// The start decodes out.png on its fast path, whose cost is in undoing the
+// rows' filters: an 8-bit RGBA picture, not interlaced, one zlib stream of
+// rows filtered with None, Sub or Up only (Average and Paeth take a chain
+// of dependent steps a pixel).
+TEST(AtlasImage, OutPngIsPlainRgbaWithCheapFiltersOnly) {
   std::string file;
   ASSERT_TRUE(kvo_test::ReadFile(kOutPng, &file)) << kOutPng;
-  EXPECT_EQ(file.size(), size);
-  EXPECT_TRUE(file.size() == size && memcmp(file.data(), png, size) == 0);
-  free(png);
+  const unsigned char *b = (const unsigned char *)file.data();
+  ASSERT_GT(file.size(), 33u);
+  ASSERT_EQ(memcmp(b + 12, "IHDR", 4), 0);
+  EXPECT_EQ(b[24], 8) << "bit depth";
+  EXPECT_EQ(b[25], 6) << "colour type RGBA";
+  EXPECT_EQ(b[28], 0) << "interlace";
+  std::string zlib;
+  for (size_t at = 8; at + 12 <= file.size();) {
+    const size_t length = (size_t)b[at] << 24 | (size_t)b[at + 1] << 16 | (size_t)b[at + 2] << 8 | b[at + 3];
+    ASSERT_LE(at + 12 + length, file.size());
+    if (memcmp(b + at + 4, "IDAT", 4) == 0) zlib.append(file, at + 8, length);
+    at += 12 + length;
+  }
+  unsigned char *rows = nullptr;
+  size_t size = 0;
+  ASSERT_EQ(lodepng_zlib_decompress(&rows, &size, (const unsigned char *)zlib.data(), zlib.size(),
+                                    &lodepng_default_decompress_settings), 0u);
+  const size_t stride = (size_t)atlas::kAtlasSize * 4 + 1;
+  ASSERT_EQ(size, stride * atlas::kAtlasSize);
+  int costly = 0;
+  for (int y = 0; y < atlas::kAtlasSize; y++)
+    if (rows[(size_t)y * stride] > 2) costly++;
+  free(rows);
+  EXPECT_EQ(costly, 0) << "rows filtered with Average or Paeth";
+}
+
+TEST(WritePng, GivesBackItsPixelsAndSaysWhenItCannotWrite) {
+  // Rows that each filter suits: flat, a ramp across, a copy of the row above, noise.
+  const int w = 37, h = 6;
+  std::vector<uint8_t> rgba((size_t)w * h * 4);
+  uint32_t seed = 12345;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w * 4; x++) {
+      uint8_t &v = rgba[(size_t)y * w * 4 + x];
+      seed = seed * 1103515245u + 12345u;
+      v = y == 0 ? 7 : y == 1 ? (uint8_t)(x * 3) : y == 2 ? rgba[(size_t)(y - 1) * w * 4 + x] : (uint8_t)(seed >> 24);
+    }
+  kvo_test::TempDir dir("atlas-test");
+  const std::string path = dir.path() + "/small.png";
+  ASSERT_EQ(atlas::write_png(path.c_str(), rgba, w, h), 0u);
+  Decoded back = DecodeFile(path);
+  EXPECT_EQ(back.w, (unsigned)w);
+  EXPECT_EQ(back.h, (unsigned)h);
+  EXPECT_TRUE(back.rgba == rgba);
+  EXPECT_NE(atlas::write_png((dir.path() + "/no/such/folder/x.png").c_str(), rgba, w, h), 0u);
+  EXPECT_NE(atlas::write_png(path.c_str(), rgba, w, h + 1), 0u) << "too few pixels for the size";
 }
 
 }  // namespace

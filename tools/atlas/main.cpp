@@ -92,7 +92,7 @@ int main(int argc, char **argv) {
       bad++;
     }
   if (bad) return 1;
-  unsigned err = lodepng_encode32_file(argv[1], image.data(), atlas::kAtlasSize, atlas::kAtlasSize);
+  unsigned err = atlas::write_png(argv[1], image, atlas::kAtlasSize, atlas::kAtlasSize);
   if (err) {
     kvo_say("%s: %s", argv[1], lodepng_error_text(err));
     return 1;
