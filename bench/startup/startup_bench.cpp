@@ -10,7 +10,10 @@
 //  - with --demo PATH, another build's kvodemo, warm cache, beside it.
 // Then the first frame with sprites after start-up, with and without
 // kvo_render_warm (startup_first_frame --sprite-frame).
-//   startup_bench [--runs N] [--demo PATH] [--no-sound]
+// With --stages, instead: when each stage of a start began and ended
+// (stage_probe, preloaded too), medians in ms from the spawn, for the floor
+// and for kvodemo with its verdict cached and its song playing.
+//   startup_bench [--runs N] [--demo PATH] [--no-sound] [--stages]
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -51,9 +54,9 @@ struct Extra {
 // Spawns args in dir with the environment plus extra; returns its exit
 // status (-1 when it could not start). Its standard output goes to out (a
 // file) when given, its standard error to /dev/null. fd_in_child, when
-// given, is handed to it as descriptor 3.
+// given, is handed to it as descriptor 3, and stage_fd as 4.
 int Spawn(const std::vector<std::string> &args, const char *dir, const Extra &extra, const char *out,
-          int fd_in_child, double *t0) {
+          int fd_in_child, double *t0, int stage_fd = -1) {
   std::vector<std::string> env_text;
   for (char **e = environ; *e; e++) env_text.push_back(*e);
   for (const std::string &s : extra.set) env_text.push_back(s);
@@ -67,6 +70,7 @@ int Spawn(const std::vector<std::string> &args, const char *dir, const Extra &ex
   posix_spawn_file_actions_addopen(&actions, 1, out ? out : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   if (fd_in_child >= 0) posix_spawn_file_actions_adddup2(&actions, fd_in_child, 3);
+  if (stage_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stage_fd, 4);
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) return -1;
   if (dir && chdir(dir) != 0) return -1;
@@ -81,24 +85,70 @@ int Spawn(const std::vector<std::string> &args, const char *dir, const Extra &ex
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A stage's name and when it came, in ms from the spawn.
+typedef std::vector<std::pair<std::string, double>> Stages;
+
 // Milliseconds from the spawn of args to its first frame (with the song
-// playing when want_sound); -1 when the probe did not report.
-double FirstFrameMs(const std::vector<std::string> &args, const char *dir, Extra extra, bool want_sound) {
-  int fds[2];
+// playing when want_sound); -1 when the probe did not report. With stages,
+// stage_probe is preloaded too and its notes are put there.
+double FirstFrameMs(const std::vector<std::string> &args, const char *dir, Extra extra, bool want_sound,
+                    Stages *stages = nullptr) {
+  int fds[2], stage_fds[2] = {-1, -1};
   if (pipe(fds) != 0) return -1;
-  extra.set.push_back("LD_PRELOAD=" STARTUP_PROBE);
+  if (stages && pipe(stage_fds) != 0) return close(fds[0]), close(fds[1]), -1;
+  extra.set.push_back(stages ? "LD_PRELOAD=" STARTUP_PROBE " " STAGE_PROBE : "LD_PRELOAD=" STARTUP_PROBE);
   extra.set.push_back("STARTUP_PROBE_FD=3");
+  if (stages) extra.set.push_back("STARTUP_STAGE_FD=4");
   extra.set.push_back(std::string("STARTUP_PROBE_SOUND=") + (want_sound ? "1" : "0"));
   double t0 = 0;
-  const int status = Spawn(args, dir, extra, nullptr, fds[1], &t0);
+  const int status = Spawn(args, dir, extra, nullptr, fds[1], &t0, stage_fds[1]);
   close(fds[1]);
   char line[128] = {0};
   const ssize_t n = read(fds[0], line, sizeof line - 1);
   close(fds[0]);
+  if (stages) {
+    close(stage_fds[1]);
+    std::string text;
+    char block[4096];
+    for (ssize_t got; (got = read(stage_fds[0], block, sizeof block)) > 0;) text.append(block, (size_t)got);
+    close(stage_fds[0]);
+    stages->clear();
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find('\n', at);
+      const std::string one = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      unsigned long long ns = 0;
+      int name_at = 0;
+      if (sscanf(one.c_str(), "stage_ns=%llu %n", &ns, &name_at) == 1 && name_at > 0)
+        stages->push_back({one.substr((size_t)name_at), (double)ns * 1e-6 - t0});
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+  }
   unsigned long long swap_ns = 0, sound_ns = 0;
   if (status != 0 || n <= 0 || sscanf(line, "swap_ns=%llu sound_ns=%llu", &swap_ns, &sound_ns) != 2) return -1;
   if (want_sound && !sound_ns) return -1;
-  return (double)swap_ns * 1e-6 - t0;
+  const double swap_ms = (double)swap_ns * 1e-6 - t0;
+  if (stages) stages->push_back({want_sound ? "first swap, song playing" : "first swap", swap_ms});
+  return swap_ms;
+}
+
+// Each stage's median over the runs, in the order they came.
+void PrintStages(const char *title, const std::vector<Stages> &runs) {
+  std::vector<std::string> names;
+  for (const Stages &r : runs)
+    for (const auto &s : r)
+      if (std::find(names.begin(), names.end(), s.first) == names.end()) names.push_back(s.first);
+  std::vector<std::pair<double, std::string>> rows;
+  for (const std::string &name : names) {
+    std::vector<double> ms;
+    for (const Stages &r : runs)
+      for (const auto &s : r)
+        if (s.first == name) ms.push_back(s.second);
+    rows.push_back({Median(ms), name});
+  }
+  std::sort(rows.begin(), rows.end());
+  printf("%s\n", title);
+  for (const auto &row : rows) printf("  %8.2f ms  %s\n", row.first, row.second.c_str());
 }
 
 // A private PulseAudio with a null sink, for the song to be handed to.
@@ -155,10 +205,11 @@ struct Series {
 int main(int argc, char **argv) {
   int runs = 11;
   std::string other;
-  bool with_sound = true;
+  bool with_sound = true, stages = false;
   for (int i = 1; i < argc; i++) {
     if (i + 1 < argc && !strcmp(argv[i], "--runs")) runs = atoi(argv[++i]);
     else if (!strcmp(argv[i], "--no-sound")) with_sound = false;
+    else if (!strcmp(argv[i], "--stages")) stages = true;
     else if (i + 1 < argc && !strcmp(argv[i], "--demo")) {
       char *full = realpath(argv[++i], nullptr);  // it is started in the assets' folder
       if (!full) {
@@ -168,7 +219,7 @@ int main(int argc, char **argv) {
       other = full;
       free(full);
     } else {
-      fprintf(stderr, "usage: %s [--runs N] [--demo PATH] [--no-sound]\n", argv[0]);
+      fprintf(stderr, "usage: %s [--runs N] [--demo PATH] [--no-sound] [--stages]\n", argv[0]);
       return 2;
     }
   }
@@ -196,6 +247,27 @@ int main(int argc, char **argv) {
   if (FirstFrameMs({KVO_DEMO}, KVO_RUN_DIR, show, false) < 0) {
     fprintf(stderr, "startup_bench: %s gave no first frame\n", KVO_DEMO);
     return 1;
+  }
+  if (stages) {
+    std::vector<Stages> floor_runs, demo_runs;
+    for (int r = 0; r < runs; r++) {  // taking turns, as below
+      Stages f, d;
+      if (FirstFrameMs({EGL_FLOOR}, nullptr, Extra{}, false, &f) < 0 ||
+          FirstFrameMs({KVO_DEMO}, KVO_RUN_DIR, show, with_sound, &d) < 0) {
+        fprintf(stderr, "startup_bench: a run gave no first frame\n");
+        return 1;
+      }
+      floor_runs.push_back(f);
+      demo_runs.push_back(d);
+    }
+    if (system(("rm -rf '" + warm_cache + "'").c_str()) != 0) {
+    }
+    printf("Start-up stages, headless 1280x720, ms from the spawn, medians of %d interleaved runs\n", runs);
+    PrintStages("bare EGL + GLES 1.1, one clear, one swap:", floor_runs);
+    PrintStages(with_sound ? "kvodemo, verdict cached, to the first frame with the song playing:"
+                           : "kvodemo, verdict cached, to the first frame:",
+                demo_runs);
+    return 0;
   }
   Series floor{"bare EGL + GLES 1.1, one clear, one swap", {}};
   Series warm{"kvodemo, verdict cached: first frame", {}};
