@@ -2,6 +2,8 @@
 // pictures and packs them into out.png (tools/atlas).
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -420,7 +422,7 @@ TEST(AtlasImage, SameBuildSameBytes) {
   ASSERT_EQ(atlas::pack(atlas::paint_all(demotileset, DEMO_TILESET_ROWS), atlas::kAtlasSize, &image).size(), 72u);
   kvo_test::TempDir dir("atlas-test");
   const std::string again = dir.path() + "/again.png";
-  ASSERT_EQ(atlas::write_png(again.c_str(), image, atlas::kAtlasSize, atlas::kAtlasSize), 0u);
+  ASSERT_EQ(atlas::write_png(again.c_str(), image, atlas::kAtlasSize, atlas::kAtlasSize), "");
   std::string file, made;
   ASSERT_TRUE(kvo_test::ReadFile(kOutPng, &file)) << kOutPng;
   ASSERT_TRUE(kvo_test::ReadFile(again, &made));
@@ -474,13 +476,27 @@ TEST(WritePng, GivesBackItsPixelsAndSaysWhenItCannotWrite) {
     }
   kvo_test::TempDir dir("atlas-test");
   const std::string path = dir.path() + "/small.png";
-  ASSERT_EQ(atlas::write_png(path.c_str(), rgba, w, h), 0u);
+  ASSERT_EQ(atlas::write_png(path.c_str(), rgba, w, h), "");
   Decoded back = DecodeFile(path);
   EXPECT_EQ(back.w, (unsigned)w);
   EXPECT_EQ(back.h, (unsigned)h);
   EXPECT_TRUE(back.rgba == rgba);
-  EXPECT_NE(atlas::write_png((dir.path() + "/no/such/folder/x.png").c_str(), rgba, w, h), 0u);
-  EXPECT_NE(atlas::write_png(path.c_str(), rgba, w, h + 1), 0u) << "too few pixels for the size";
+  EXPECT_NE(atlas::write_png((dir.path() + "/no/such/folder/x.png").c_str(), rgba, w, h), "");
+  EXPECT_NE(atlas::write_png(path.c_str(), rgba, w, h + 1), "") << "too few pixels for the size";
+  // A write that fails part way, as on a full disk (the file it writes
+  // first, beside the path, leads to /dev/full here), is said; what was at
+  // the path stays as it was, and nothing is left beside it.
+  const std::string kept = dir.path() + "/kept.png";
+  ASSERT_TRUE(kvo_test::WriteFile(kept, "before"));
+  ASSERT_EQ(symlink("/dev/full", (kept + ".new").c_str()), 0);
+  EXPECT_NE(atlas::write_png(kept.c_str(), rgba, w, h), "");
+  struct stat st;
+  ASSERT_EQ(lstat(kept.c_str(), &st), 0);
+  ASSERT_TRUE(S_ISREG(st.st_mode)) << "the link was put in its place";
+  std::string now;
+  ASSERT_TRUE(kvo_test::ReadFile(kept, &now));
+  EXPECT_EQ(now, "before");
+  EXPECT_FALSE(kvo_test::Exists(kept + ".new"));
 }
 
 }  // namespace

@@ -56,9 +56,9 @@ std::vector<kvo_frame_t> pack(const std::vector<Picture> &pictures, int size,
 
 // Writes a width x height RGBA image (top row first) to path as an 8-bit
 // RGBA PNG whose rows use only the filters None, Sub and Up, which a decoder
-// undoes fastest (write_png.cpp). Returns 0, or LodePNG's error number
-// (lodepng_error_text).
-unsigned write_png(const char *path, const std::vector<uint8_t> &rgba, int width, int height);
+// undoes fastest (write_png.cpp). Returns "", or what went wrong in words
+// (a failed write leaves path as it was).
+std::string write_png(const char *path, const std::vector<uint8_t> &rgba, int width, int height);
 
 // The three font strips (font.cpp; the glyph order and cells are described
 // at its top).

@@ -92,15 +92,15 @@ int main(int argc, char **argv) {
       bad++;
     }
   if (bad) return 1;
-  unsigned err = atlas::write_png(argv[1], image, atlas::kAtlasSize, atlas::kAtlasSize);
-  if (err) {
-    kvo_say("%s: %s", argv[1], lodepng_error_text(err));
+  const std::string failure = atlas::write_png(argv[1], image, atlas::kAtlasSize, atlas::kAtlasSize);
+  if (!failure.empty()) {
+    kvo_say("%s: %s", argv[1], failure.c_str());
     return 1;
   }
   if (argc > 2) {
     for (const atlas::Picture &p : pictures) {
       std::string path = std::string(argv[2]) + "/" + p.name;
-      err = lodepng_encode32_file(path.c_str(), p.rgba.data(), (unsigned)p.width, (unsigned)p.height);
+      const unsigned err = lodepng_encode32_file(path.c_str(), p.rgba.data(), (unsigned)p.width, (unsigned)p.height);
       if (err) kvo_say("%s: %s", path.c_str(), lodepng_error_text(err));
     }
   }
