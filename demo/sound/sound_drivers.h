@@ -35,11 +35,8 @@ extern bool sound_on_pipewire;
 // records each change of the song position with the time at which its first
 // sample is heard; out[0] is heard at first_heard_us (CLOCK_MONOTONIC), as
 // the output reported at now_us. When that is later than the end of what
-// was written before, the output was held up in between (it ran dry, or the
-// server stalled with sound still queued) and the music had a gap: what is
-// still queued is heard that much later, and the gap is said on standard
-// error, at most once a second (the gaps in between counted into the next
-// line).
+// was written before, the output was held up in between: what is still
+// queued is heard that much later, and the gap may be said (sound_gaps.h).
 void sound_mix(int16_t *out, uint32_t frames, uint64_t now_us, uint64_t first_heard_us);
 
 // Resets what sound_mix knows (a new start of the output).

@@ -10,12 +10,15 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "mixer_driver.h"
 #include "music_position.h"
 #include "kvolib_message.h"
 #include "kvolib_platform.h"
 #include "playxm.h"
 #include "sound_drivers.h"
+#include "sound_gaps.h"
 #include "sound_position.h"
 #include "song_played.h"
 
@@ -187,45 +190,17 @@ void sound_output_show_position(int mixed_track, int mixed_row, int *track, int 
   sound_position_heard(when < 0 ? 0 : (uint64_t)when, track, row);
 }
 
-namespace {
-
-uint64_t written_end_us;  // when the end of what was written is heard; 0: nothing yet
-uint64_t settled_from_us;  // gaps are looked for from then on
-uint64_t gaps_since_said, longest_gap_us, gap_said_us;
-
-void note_gap(uint64_t gap_us) {
-  gaps_since_said++;
-  if (gap_us > longest_gap_us) longest_gap_us = gap_us;
-  const uint64_t now = sound_now_us();
-  if (gap_said_us && now - gap_said_us < 1000000) return;
-  if (gaps_since_said == 1)
-    kvo_say("sound: fell behind; the music had a gap of %llu ms",
-            (unsigned long long)(longest_gap_us / 1000));
-  else
-    kvo_say("sound: fell behind %llu times; the music had gaps of up to %llu ms",
-            (unsigned long long)gaps_since_said, (unsigned long long)(longest_gap_us / 1000));
-  gap_said_us = now;
-  gaps_since_said = 0;
-  longest_gap_us = 0;
-}
-
-}  // namespace
-
 void sound_mix_reset(void) {
   sound_position_reset();
-  written_end_us = 0;
+  sound_gaps_reset();
 }
 
 void sound_mix(int16_t *out, uint32_t frames, uint64_t now_us, uint64_t first_heard_us) {
-  // Gaps shorter than this are the jitter of the latency reports.
-  // The first seconds are the output's start, when the server may hold the
-  // stream until its buffer is full and the latency reports are not settled.
-  const uint64_t kGapUs = 10000, kSettleUs = 3000000;
-  if (!written_end_us) settled_from_us = first_heard_us + kSettleUs;
-  if (written_end_us && first_heard_us > written_end_us + kGapUs) {
-    sound_position_delay(now_us, first_heard_us - written_end_us);
-    if (first_heard_us > settled_from_us) note_gap(first_heard_us - written_end_us);
-  }
+  std::string line;
+  const uint64_t gap_us =
+      sound_gaps_written(now_us, first_heard_us, (uint64_t)frames * 1000000u / kSoundRate, &line);
+  if (gap_us) sound_position_delay(now_us, gap_us);
+  if (!line.empty()) kvo_say("%s", line.c_str());
   // Pieces of 64 frames (1.5 ms): a row's change is placed to within that.
   const uint32_t kPiece = 64;
   for (uint32_t done = 0; done < frames;) {
@@ -239,5 +214,4 @@ void sound_mix(int16_t *out, uint32_t frames, uint64_t now_us, uint64_t first_he
   if (module)
     sound_position_at(first_heard_us + (uint64_t)frames * 1000000u / kSoundRate,
                       songplayedposition(), songplayedrow());
-  written_end_us = first_heard_us + (uint64_t)frames * 1000000u / kSoundRate;
 }
