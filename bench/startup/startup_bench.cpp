@@ -3,6 +3,10 @@
 // (first_swap_probe, preloaded, notes it and ends the program there), the
 // median of interleaved runs, each program against the floor under it:
 //  - egl_floor: a bare EGL + GLES 1.1 program, one clear and one swap;
+//  - egl_floor --sprite: the same with one textured, blended quad drawn
+//    before the swap, the least a program that shows a sprite does (with
+//    llvmpipe, the shaders for that state are most of it); a second floor,
+//    for how much over it the show's own start-up is;
 //  - kvodemo, its song's trial verdict cached (as every start after the
 //    first), to its first frame and to its first frame with the song
 //    playing (sound handed to a private PulseAudio's null sink);
@@ -270,6 +274,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   Series floor{"bare EGL + GLES 1.1, one clear, one swap", {}};
+  Series sprite_floor{"the same, one textured quad before the swap", {}};
   Series warm{"kvodemo, verdict cached: first frame", {}};
   Series warm_song{"kvodemo, verdict cached: first frame, song playing", {}};
   Series first{"kvodemo, first start: first frame", {}};
@@ -277,6 +282,7 @@ int main(int argc, char **argv) {
   Series theirs{"--demo, verdict cached: first frame, song playing", {}};
   for (int r = 0; r < runs; r++) {  // the programs take turns
     const double f = FirstFrameMs({EGL_FLOOR}, nullptr, Extra{}, false);
+    const double fs = FirstFrameMs({EGL_FLOOR, "--sprite"}, nullptr, Extra{}, false);
     const double w = FirstFrameMs({KVO_DEMO}, KVO_RUN_DIR, show, false);
     const double ws = FirstFrameMs({KVO_DEMO}, KVO_RUN_DIR, show, with_sound);
     if (system(("rm -rf '" + cold_cache + "'").c_str()) != 0) return 1;
@@ -284,12 +290,13 @@ int main(int argc, char **argv) {
     if (system(("rm -rf '" + cold_cache + "'").c_str()) != 0) return 1;
     const double cs = FirstFrameMs({KVO_DEMO}, KVO_RUN_DIR, cold, with_sound);
     const double o = other.empty() ? 0 : FirstFrameMs({other}, KVO_RUN_DIR, show, with_sound);
-    if (f < 0 || w < 0 || ws < 0 || c < 0 || cs < 0 || o < 0) {
-      fprintf(stderr, "startup_bench: a run gave no first frame (floor %.1f, cached %.1f/%.1f, first %.1f/%.1f, "
-              "--demo %.1f)\n", f, w, ws, c, cs, o);
+    if (f < 0 || fs < 0 || w < 0 || ws < 0 || c < 0 || cs < 0 || o < 0) {
+      fprintf(stderr, "startup_bench: a run gave no first frame (floor %.1f/%.1f, cached %.1f/%.1f, first %.1f/%.1f, "
+              "--demo %.1f)\n", f, fs, w, ws, c, cs, o);
       return 1;
     }
     floor.ms.push_back(f);
+    sprite_floor.ms.push_back(fs);
     warm.ms.push_back(w);
     warm_song.ms.push_back(ws);
     first.ms.push_back(c);
@@ -329,11 +336,13 @@ int main(int argc, char **argv) {
          "(%d cores, LP_NUM_THREADS=%s, sound: %s)\n",
          runs, cores, threads ? threads : "unset",
          with_sound ? "a private PulseAudio's null sink" : "KVO_AUDIO=none");
-  const double base = Median(floor.ms);
-  std::vector<const Series *> all = {&floor, &warm, &warm_song, &first, &first_song};
+  const double base = Median(floor.ms), sprite_base = Median(sprite_floor.ms);
+  std::vector<const Series *> all = {&floor, &sprite_floor, &warm, &warm_song, &first, &first_song};
   if (!other.empty()) all.push_back(&theirs);
+  printf("  %-52s %10s  %7s  %s\n", "", "", "x floor", "x the floor with a quad");
   for (const Series *s : all)
-    printf("  %-52s %7.1f ms  %5.2fx\n", s->name, Median(s->ms), Median(s->ms) / base);
+    printf("  %-52s %7.1f ms  %6.2fx  %6.2fx\n", s->name, Median(s->ms), Median(s->ms) / base,
+           Median(s->ms) / sprite_base);
   printf("  %s\n", KVO_DEMO);
   printf("First frame with sprites after start-up (640x360):\n");
   printf("  shaders warmed at start-up: %.2f ms, not warmed: %.2f ms, the next frame: %.2f ms\n",
