@@ -40,7 +40,11 @@ static int fail(const char *what) {
 }
 
 int main(int argc, char **argv) {
-  const int sprite = argc > 1 && strcmp(argv[1], "--sprite") == 0;
+  const int sprite = argc == 2 && strcmp(argv[1], "--sprite") == 0;
+  if (argc > 2 || (argc == 2 && !sprite)) {
+    fprintf(stderr, "usage: egl_floor [--sprite]\n");
+    return 2;
+  }
   PFNEGLGETPLATFORMDISPLAYEXTPROC get_display =
       (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
   if (!get_display) return fail("eglGetProcAddress(eglGetPlatformDisplayEXT)");

@@ -111,7 +111,7 @@ def run(args, m, check, up):
     said = " | ".join(l.split(": ", 1)[-1] for l in program_lines(lines))
     check("the journal has the sound line and no error", SOUND_LINE.search(said) and not errors,
           said or "the program said nothing")
-    kept_for_next_start(m, check)
+    kept_for_next_start(args, m, check)
 
     # The mode, and how often it was set (the kernel's KMS debug log).
     s = scanout(m)
@@ -440,12 +440,12 @@ def hotplug(args, m, check):
            pid, main_pid(m)))
 
 
-def kept_for_next_start(m, check):
+def kept_for_next_start(args, m, check):
     """The unit's cache folder (a dynamic user has no home) holds the
     record of the song's trial once the song plays, so that the next start
     does not play it through again."""
-    listing = lambda: m.sh("ls -ln /var/cache/kvodemo/kvodemo/ /var/cache/kvodemo/ 2>&1")[1]
-    kept = wait_for(lambda: "module-" in listing(), 60)
+    listing = lambda: m.sh("ls -ln /var/cache/kvodemo/kvodemo/ 2>&1")[1]
+    kept = wait_for(lambda: "module-" in listing(), 60 * args.scale)
     rc, who = m.sh("stat -c %u /var/cache/kvodemo/kvodemo/ 2>&1")
     check("the song's trial is on record for the next start, in the unit's cache folder",
           kept and who.strip() == str(unit(m, "UID").get("UID", "")),
